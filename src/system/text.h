@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace dorvex {
+
+// Pads text with fill characters up to width, in front or after; longer text stays as is.
+std::string PadString(const std::string& text, size_t width, char fill, bool inFront);
+
+// A number rounded to `precision` significant digits and to `decimals` decimals, whichever
+// keeps fewer digits, written with exactly `decimals` decimals (702.83, 4, 2 -> "702.80").
+// Above `precision` integer digits it is written in exponent form ("1.235E5").
+std::string FormatFixed(double value, int precision, int decimals);
+
+// The two forms the program uses: averages, and speeds, percentages and progress.
+inline std::string FormatAverage(double value) { return FormatFixed(value, 4, 2); }
+inline std::string FormatRate(double value) { return FormatFixed(value, 3, 1); }
+
+}  // namespace dorvex
