@@ -1,0 +1,35 @@
+#include "drive/commands/spc.h"
+
+#include "drive/commands/cdb.h"
+
+namespace dorvex {
+
+bool Inquiry(AtapiDevice& dev, uint8_t cmddt, uint8_t evpd, uint8_t page, uint8_t allocation,
+             uint8_t control) {
+  Cdb cdb(0x12);
+  cdb[1] = static_cast<uint8_t>(cmddt << 1 | evpd);
+  cdb[2] = page;
+  cdb[4] = allocation;
+  cdb[5] = control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::In, allocation);
+}
+
+bool ModeSense10(AtapiDevice& dev, uint8_t dbd, uint8_t pageControl, uint8_t page,
+                 uint16_t allocation, uint8_t control) {
+  Cdb cdb(0x5A);
+  cdb[1] = static_cast<uint8_t>(dbd << 3);
+  cdb[2] = static_cast<uint8_t>(pageControl << 6 | (page & 0x3F));
+  cdb.PutBE16(7, allocation);
+  cdb[9] = control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::In, allocation);
+}
+
+bool ModeSelect10(AtapiDevice& dev, uint8_t sp, uint16_t parameterLength, uint8_t control) {
+  Cdb cdb(0x55);
+  cdb[1] = static_cast<uint8_t>(0x10 | sp);
+  cdb.PutBE16(7, parameterLength);
+  cdb[9] = control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::Out, parameterLength);
+}
+
+}  // namespace dorvex

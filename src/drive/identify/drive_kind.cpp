@@ -1,0 +1,85 @@
+#include "drive/identify/drive_kind.h"
+
+#include <array>
+
+#include "drive/commands/mmc.h"
+#include "drive/commands/spc.h"
+
+namespace dorvex {
+
+namespace {
+
+constexpr std::array<const char*, kDriveKindCount> kDriveKindNames = {
+    "UNKNOWN  ", "CD-ROM   ", "DVD-ROM  ", "CD-RW    ", "COMBO    ", "DVD-R    ",
+    "DVD+R    ", "DVD+RW   ", "DVD-RW   ", "DVD+R/+RW", "DVD-R/-RW", "DVD DUAL ",
+};
+
+// Bits of the DVD writing profiles a drive lists, and the kind each sum names.
+struct ProfileBit {
+  uint8_t profile;
+  int bit;
+};
+constexpr std::array<ProfileBit, 4> kWriterProfiles = {{
+    {0x11, 1},  // DVD-R
+    {0x13, 2},  // DVD-RW
+    {0x1B, 4},  // DVD+R
+    {0x1A, 8},  // DVD+RW
+}};
+struct SumKind {
+  int sum;
+  uint8_t kind;
+};
+constexpr std::array<SumKind, 6> kWriterKinds = {{
+    {1, 5}, {2, 8}, {3, 10}, {4, 6}, {12, 9}, {15, 11},
+}};
+
+// Capabilities page 2Ah through MODE SENSE(10): byte 10 read, byte 11 write capabilities.
+bool ReadCapabilities(AtapiDevice& dev, uint8_t& read, uint8_t& write) {
+  dev.WaitWhileUnitAttention();
+  if (!ModeSense10(dev, 0, 0, 0x2A, 42, 0)) return false;
+  read = dev.GetByte(10);
+  write = dev.GetByte(11);
+  return true;
+}
+
+}  // namespace
+
+std::string DriveKindName(uint8_t kind) {
+  return kind < kDriveKindNames.size() ? kDriveKindNames[kind] : kDriveKindNames[0];
+}
+
+uint8_t DetectDriveKind(AtapiDevice& dev) {
+  uint8_t read = 0;
+  uint8_t write = 0;
+  if (!ReadCapabilities(dev, read, write)) return 0;
+  const bool dvdRead = (read & 0x08) != 0;
+  const bool cdrWrite = (write & 0x01) != 0;
+  const bool cdrwWrite = (write & 0x02) != 0;
+  if (!cdrWrite && !dvdRead) return 1;
+  if (dvdRead && !cdrwWrite) return 2;
+  if (!dvdRead && cdrwWrite) return 3;
+
+  if (!GetConfiguration(dev, 2, 0, 248, 0)) return 4;
+  // Profile list feature at byte 8: descriptors of 4 bytes from byte 12, as many as its
+  // additional length (byte 11) holds. GetByte reads 0 past what the drive sent.
+  const size_t length = dev.GetByte(11);
+  int sum = 0;
+  for (size_t offset = 0; offset < length; offset += 4) {
+    const uint8_t profile = dev.GetByte(12 + offset + 1);
+    for (const ProfileBit& p : kWriterProfiles) {
+      if (p.profile == profile) sum += p.bit;
+    }
+  }
+  for (const SumKind& k : kWriterKinds) {
+    if (k.sum == sum) return k.kind;
+  }
+  return 4;
+}
+
+bool CanWriteCdr(AtapiDevice& dev) {
+  uint8_t read = 0;
+  uint8_t write = 0;
+  return ReadCapabilities(dev, read, write) && (write & 0x01) != 0;
+}
+
+}  // namespace dorvex
