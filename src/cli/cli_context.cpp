@@ -1,0 +1,78 @@
+#include "cli/cli_context.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "virtual/virtual_backend.h"
+
+namespace dorvex::cli {
+
+namespace {
+
+TransportMode ModeFromText(const std::string& text) {
+  if (text == "sg") return TransportMode::AspiPreferred;
+  if (text == "sr") return TransportMode::Spti;
+  return TransportMode::Automatic;
+}
+
+}  // namespace
+
+std::vector<Command>& CommandRegistry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+AtapiDevice* Context::Device() {
+  if (device_) return device_.get();
+  std::vector<std::string> specs = vdrive::VirtualDrivesFromEnvironment();
+  specs.insert(specs.end(), options_.virtualDrives.begin(), options_.virtualDrives.end());
+
+  Backends backends = LinuxBackends();
+  if (!specs.empty()) {
+    std::string error;
+    auto virtualBackend = vdrive::MakeVirtualBackend(specs, options_.pace, error);
+    if (!virtualBackend) {
+      std::cerr << "Virtual drive: " << error << "\n";
+      return nullptr;
+    }
+    backends.extra.push_back(std::move(virtualBackend));
+  }
+  device_ = std::make_unique<AtapiDevice>(ModeFromText(options_.transport), std::move(backends));
+  return device_.get();
+}
+
+AtapiDevice* Context::SelectedDevice() {
+  AtapiDevice* dev = Device();
+  if (dev == nullptr) return nullptr;
+  if (dev->DriveCount() == 0) {
+    std::cerr << "No Drive Detected!\n" << NoDriveHint();
+    return nullptr;
+  }
+  const int index = options_.driveIndex;
+  if (index < 0 || index >= dev->DriveCount()) {
+    std::cerr << "No drive " << index << ": there are " << dev->DriveCount()
+              << " drive(s), numbered from 0 (see 'dorvex-cli list').\n";
+    return nullptr;
+  }
+  if (!dev->SelectDrive(static_cast<size_t>(index))) {
+    const DriveRecord* record = dev->DriveAt(static_cast<size_t>(index));
+    std::cerr << "Cannot open drive " << index << " (" << (record ? record->root : "?")
+              << "): " << std::strerror(dev->LastResult().sysError) << ".\n"
+              << NoDriveHint();
+    return nullptr;
+  }
+  return dev;
+}
+
+std::string NoDriveHint() {
+  return "Dorvex talks to drives through /dev/sg* (SCSI generic driver) or /dev/sr* (block "
+         "devices).\n"
+         "  - Load the generic driver: sudo modprobe sg\n"
+         "  - Give your user access: sudo usermod -aG cdrom $USER (log in again), or check the\n"
+         "    permissions of /dev/sg* and /dev/sr*\n"
+         "  - Without a drive, try a virtual one: dorvex-cli --virtual-drive cd-r list\n";
+}
+
+}  // namespace dorvex::cli

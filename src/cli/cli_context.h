@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drive/atapi_device.h"
+
+namespace CLI {
+class App;
+}
+
+namespace dorvex::cli {
+
+// Options every command shares.
+struct GlobalOptions {
+  std::vector<std::string> virtualDrives;  // --virtual-drive SPEC (repeatable)
+  std::string transport = "auto";          // --transport auto|sg|sr
+  int driveIndex = 0;                      // -d N
+  double pace = 0.0;                       // --pace N
+};
+
+// What a command runs with: the options, and the drive object opened on demand.
+class Context {
+ public:
+  explicit Context(GlobalOptions& options) : options_(options) {}
+
+  const GlobalOptions& Options() const { return options_; }
+  // Builds the drive object (real back ends plus the virtual drives asked for). Null with a
+  // message on standard error when a virtual drive SPEC is not understood.
+  AtapiDevice* Device();
+  // Device() with the drive of -d selected; null with a message on standard error when there
+  // is no drive or it cannot be opened.
+  AtapiDevice* SelectedDevice();
+
+ private:
+  GlobalOptions& options_;
+  std::unique_ptr<AtapiDevice> device_;
+};
+
+// A sub-command: registers its options on `app`, and its run function returns the exit
+// status. Each command lives in its own file under commands/ and registers itself.
+struct Command {
+  std::string name;
+  std::string description;
+  std::function<std::function<int(Context&)>(CLI::App& app)> setup;
+};
+
+std::vector<Command>& CommandRegistry();
+
+struct RegisterCommand {
+  explicit RegisterCommand(Command command) { CommandRegistry().push_back(std::move(command)); }
+};
+
+// The hint shown when no drive is found.
+std::string NoDriveHint();
+
+}  // namespace dorvex::cli
