@@ -1,5 +1,6 @@
 #include "system/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,25 +15,60 @@ std::string PadString(const std::string& text, size_t width, char fill, bool inF
 
 namespace {
 
-// The mantissa digits and exponent of value rounded to `precision` significant digits.
-void SignificantDigits(double value, int precision, double& rounded, int& exponent) {
+// A value as decimal digits: value = 0.d1d2d3... x 10^(exponent + 1).
+struct Digits {
+  std::string digits;  // without leading zeros; empty for zero
+  int exponent = 0;    // power of ten of the first digit
+};
+
+Digits ToDigits(double magnitude) {
+  Digits d;
+  if (magnitude == 0.0) return d;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
-  rounded = std::strtod(buffer, nullptr);
+  std::snprintf(buffer, sizeof buffer, "%.16e", magnitude);
+  for (const char* p = buffer; *p != '\0' && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') d.digits += *p;
+  }
   const char* e = buffer;
   while (*e != '\0' && *e != 'e') ++e;
-  exponent = *e == 'e' ? std::atoi(e + 1) : 0;
+  d.exponent = *e == 'e' ? std::atoi(e + 1) : 0;
+  return d;
 }
 
-std::string ExponentForm(double rounded, int precision, int exponent) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", precision - 1, rounded / std::pow(10.0, exponent));
-  std::string mantissa = buffer;
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
+// Keeps `keep` digits, rounding half away from zero.
+void RoundTo(Digits& d, int keep) {
+  if (keep < 0 || d.digits.empty()) {
+    d.digits.clear();
+    return;
   }
-  return mantissa + "E" + std::to_string(exponent);
+  if (static_cast<size_t>(keep) >= d.digits.size()) return;
+  const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    for (; i >= 0; --i) {
+      char& c = d.digits[static_cast<size_t>(i)];
+      if (c == '9') {
+        c = '0';
+      } else {
+        ++c;
+        break;
+      }
+    }
+    if (i < 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.exponent;
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.exponent = 0;
+}
+
+char DigitAt(const Digits& d, int power) {
+  const int index = d.exponent - power;
+  return index >= 0 && static_cast<size_t>(index) < d.digits.size()
+             ? d.digits[static_cast<size_t>(index)]
+             : '0';
 }
 
 }  // namespace
@@ -43,16 +79,27 @@ std::string FormatFixed(double value, int precision, int decimals) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
-  double rounded = value;
-  int exponent = 0;
-  if (value != 0.0) SignificantDigits(value, precision, rounded, exponent);
-  if (exponent + 1 > precision) return ExponentForm(rounded, precision, exponent);
-
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-  std::string text = buffer;
-  // "-0.00" reads as a fault; a value that rounds to zero is zero.
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  const Digits exact = ToDigits(std::fabs(value));
+  Digits d = exact;
+  RoundTo(d, precision);
+  std::string text;
+  if (!d.digits.empty() && d.exponent + 1 > precision) {
+    // Exponent form: d.ddd with the significant digits kept, then E and the power.
+    text = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    text += "E" + std::to_string(d.exponent);
+  } else {
+    // One rounding, at whichever of the two limits keeps fewer digits.
+    d = exact;
+    RoundTo(d, std::min(precision, d.exponent + 1 + decimals));
+    const int top = std::max(d.exponent, 0);
+    for (int power = top; power >= 0; --power) text += DigitAt(d, power);
+    if (decimals > 0) {
+      text += '.';
+      for (int power = -1; power >= -decimals; --power) text += DigitAt(d, power);
+    }
+  }
+  if (value < 0 && !d.digits.empty()) text.insert(text.begin(), '-');
   return text;
 }
 
