@@ -4,7 +4,8 @@
 
 #include "drive/atapi_device.h"
 
-// Primary commands (SPC): identification and mode pages.
+// Primary commands (SPC): identification, mode pages and the drive's buffer. Each returns the
+// executor's result; answers land at the start of DataIn, parameter data comes from DataOut.
 namespace dorvex {
 
 // INQUIRY (12h). byte 1: cmddt<<1 | evpd; 2: page; 4: allocation; 5: control. In.
@@ -17,5 +18,9 @@ bool ModeSense10(AtapiDevice& dev, uint8_t dbd, uint8_t pageControl, uint8_t pag
 
 // MODE SELECT(10) (55h). byte 1: 0x10 (page format) | sp; 7-8: parameter length; 9: control.
 bool ModeSelect10(AtapiDevice& dev, uint8_t sp, uint16_t parameterLength, uint8_t control);
+
+// READ BUFFER (3Ch), vendor mode of buffer 1. byte 1: 0x01; 2: 0x01; 3-5: offset; 6-8:
+// allocation (both 24-bit, higher bits dropped). In, allocation.
+bool ReadBuffer(AtapiDevice& dev, uint32_t offset, uint32_t allocation);
 
 }  // namespace dorvex
