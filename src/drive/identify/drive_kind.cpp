@@ -30,7 +30,12 @@ struct SumKind {
   uint8_t kind;
 };
 constexpr std::array<SumKind, 6> kWriterKinds = {{
-    {1, 5}, {2, 8}, {3, 10}, {4, 6}, {12, 9}, {15, 11},
+    {1, 5},
+    {2, 8},
+    {3, 10},
+    {4, 6},
+    {12, 9},
+    {15, 11},
 }};
 
 // Capabilities page 2Ah through MODE SENSE(10): byte 10 read, byte 11 write capabilities.
