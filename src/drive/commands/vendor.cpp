@@ -1,8 +1,7 @@
 #include "drive/commands/vendor.h"
 
-#include <cstdlib>
-
 #include "drive/commands/cdb.h"
+#include "drive/identify/time_math.h"
 
 namespace dorvex {
 
@@ -11,12 +10,6 @@ namespace {
 constexpr uint8_t kOpDiag = 0xDF;
 constexpr uint8_t kOpErrorReport = 0xF3;
 constexpr uint8_t kSenseIllegalRequest = 5;
-
-// Two decimal digits of |value| in one byte.
-uint8_t ToBcd(int64_t value) {
-  const int64_t v = value < 0 ? -value : value;
-  return static_cast<uint8_t>((v / 10) << 4 | v % 10);
-}
 
 bool NoData(AtapiDevice& dev, const Cdb& cdb) {
   return dev.ExecCommand(cdb.bytes, TransferDirection::None, 0);
@@ -64,13 +57,7 @@ bool DiagSeek(AtapiDevice& dev, uint8_t x, uint8_t y, uint8_t z) {
 }
 
 bool DiagSeekCdLba(AtapiDevice& dev, int32_t lba) {
-  // C++ division truncates toward zero, so times before 00:02:00 come out with negative
-  // fields; each field is encoded from its absolute value.
-  const int64_t t = static_cast<int64_t>(lba) + 150;
-  const int64_t frame = t % 75;
-  const int64_t second = ((t - frame) / 75) % 60;
-  const int64_t minute = (t - frame - 75 * second) / 4500;
-  return DiagSeek(dev, ToBcd(minute), ToBcd(second), ToBcd(frame));
+  return DiagSeek(dev, ToBcd(LbaMinute(lba)), ToBcd(LbaSecond(lba)), ToBcd(LbaFrame(lba)));
 }
 
 bool DiagSeekDvd(AtapiDevice& dev, uint32_t address) {

@@ -48,7 +48,8 @@ bool DiagSetMode(AtapiDevice& dev, uint8_t mode);
 bool DiagSession(AtapiDevice& dev, uint8_t session);
 // DF A0 00 x y z, no data. CD: minute, second, frame in BCD; DVD: 24-bit address, high first.
 bool DiagSeek(AtapiDevice& dev, uint8_t x, uint8_t y, uint8_t z);
-// DiagSeek to a CD block: BCD minute, second, frame of the LBA (absolute value per field).
+// DiagSeek to a CD block: BCD minute, second, frame of the LBA. Fields of a time before
+// 00:00:00 come out negative and are encoded from their absolute value.
 bool DiagSeekCdLba(AtapiDevice& dev, int32_t lba);
 // DiagSeek to a DVD address: its low 24 bits, high byte first.
 bool DiagSeekDvd(AtapiDevice& dev, uint32_t address);

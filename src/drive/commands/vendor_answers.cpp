@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "drive/identify/time_math.h"
+
 namespace dorvex {
 
 namespace {
@@ -32,7 +34,7 @@ uint8_t FromBcd(uint8_t bcd) {
 }
 
 int32_t CdTimeToLba(const CdTime& time) {
-  return time.minute * 4500 + time.second * 75 + time.frame - 150;
+  return MsfToLba(time.minute, time.second, time.frame);
 }
 
 std::optional<C1C2Counts> DecodeC1C2Counts(std::span<const uint8_t> answer) {
