@@ -39,6 +39,7 @@ class FakeLinuxSys final : public LinuxSys {
 
   std::vector<OpenCall> opens;
   std::set<int> openFds;
+  std::map<int, std::string> fdPaths;  // what each descriptor handed out was opened on
   int badCloses = 0;
   int sgIoCalls = 0;
 
@@ -50,6 +51,7 @@ class FakeLinuxSys final : public LinuxSys {
         (flags & O_ACCMODE) == O_RDONLY ? node->second.readOnlyError : node->second.readWriteError;
     if (error != 0) return -error;
     openFds.insert(nextFd_);
+    fdPaths[nextFd_] = path;
     return nextFd_++;
   }
   int Close(int fd) override {
