@@ -1,0 +1,31 @@
+// dorvex-cli media-list: the recordable media the drive's firmware knows.
+#include "drive/info/media_list.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/cli_context.h"
+
+namespace dorvex::cli {
+namespace {
+
+int RunMediaList(Context& context) {
+  AtapiDevice* dev = context.SelectedDevice();
+  if (dev == nullptr) return 1;
+  const MediaList list = QueryMediaList(*dev);
+  if (list.refused) {
+    std::cerr << kMediaListRefusal;
+    return 1;
+  }
+  for (const InfoRow& row : MediaListInfoRows(list)) {
+    std::cout << row.caption << '\t' << row.value << '\n';
+  }
+  return 0;
+}
+
+const RegisterCommand kMediaList{
+    {"media-list", "List the recordable media the drive's firmware knows (not on DVD writers)",
+     [](CLI::App&) { return RunMediaList; }}};
+
+}  // namespace
+}  // namespace dorvex::cli
