@@ -1,5 +1,6 @@
 #include "drive/identify/drive_kind.h"
 
+#include <algorithm>
 #include <array>
 
 #include "drive/commands/mmc.h"
@@ -65,11 +66,12 @@ uint8_t DetectDriveKind(AtapiDevice& dev) {
   if (!dvdRead && cdrwWrite) return 3;
 
   if (!GetConfiguration(dev, 2, 0, 248, 0)) return 4;
-  // Profile list feature at byte 8: descriptors of 4 bytes from byte 12, as many as its
-  // additional length (byte 11) holds. GetByte reads 0 past what the drive sent.
-  const size_t length = dev.GetByte(11);
+  // Profile list feature at byte 8: descriptors of 4 bytes from byte 12, as many as both its
+  // additional length (byte 11) and the bytes the drive sent hold.
+  const size_t received = dev.Received().size();
+  const size_t length = std::min<size_t>(dev.GetByte(11), received > 12 ? received - 12 : 0);
   int sum = 0;
-  for (size_t offset = 0; offset < length; offset += 4) {
+  for (size_t offset = 0; offset + 1 < length; offset += 4) {
     const uint8_t profile = dev.GetByte(12 + offset + 1);
     for (const ProfileBit& p : kWriterProfiles) {
       if (p.profile == profile) sum += p.bit;
