@@ -32,4 +32,15 @@ bool ModeSelect10(AtapiDevice& dev, uint8_t sp, uint16_t parameterLength, uint8_
   return dev.ExecCommand(cdb.bytes, TransferDirection::Out, parameterLength);
 }
 
+bool ReadBuffer(AtapiDevice& dev, uint32_t offset, uint32_t allocation) {
+  constexpr uint32_t kField24 = 0xFFFFFF;
+  const uint32_t length = allocation & kField24;
+  Cdb cdb(0x3C);
+  cdb[1] = 0x01;
+  cdb[2] = 0x01;
+  cdb.PutBE24(3, offset & kField24);
+  cdb.PutBE24(6, length);
+  return dev.ExecCommand(cdb.bytes, TransferDirection::In, length);
+}
+
 }  // namespace dorvex
