@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "fake_linux_sys.h"
@@ -38,7 +38,7 @@ class SgIoTest : public ::testing::Test {
       h.driver_status = driver;
       h.resid = resid;
       const size_t n = std::min<size_t>(senseBytes.size(), h.mx_sb_len);
-      std::memcpy(h.sbp, senseBytes.data(), n);
+      std::copy_n(senseBytes.begin(), n, h.sbp);
       h.sb_len_wr = static_cast<unsigned char>(reportedSenseLength >= 0 ? reportedSenseLength
                                                                         : static_cast<int>(n));
       return 0;
