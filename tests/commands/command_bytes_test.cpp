@@ -375,5 +375,11 @@ TEST(CommandBytes, ReadCdRefusesWhatNoBlockSizeDescribes) {
   }
 }
 
+TEST(CommandBytes, WriteLongerThanATransferCanCarryIsRefused) {
+  RecordingDrive drive;
+  EXPECT_FALSE(Write10(drive.dev(), 0, 0, 0x01000000, 0, 0x100));
+  EXPECT_TRUE(drive.sent().empty());
+}
+
 }  // namespace
 }  // namespace dorvex

@@ -57,7 +57,9 @@ bool Read10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint16_t blocks, uint8_
 
 bool Write10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize, uint8_t control,
              uint16_t blocks) {
-  const uint32_t length = blocks * blockSize;
+  const uint64_t total = uint64_t{blocks} * blockSize;
+  if (total > UINT32_MAX) return false;
+  const uint32_t length = static_cast<uint32_t>(total);
   if (dev.DataOutLength() < length) dev.EnsureDataOut(length);
   Cdb cdb(0x2A);
   cdb[1] = static_cast<uint8_t>(fua << 3);

@@ -27,7 +27,8 @@ bool ReadCapacity(AtapiDevice& dev);
 bool Read10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint16_t blocks, uint8_t control);
 
 // WRITE(10) (2Ah). byte 1: fua<<3; 2-5: lba; 7-8: blocks; 9: control. Out, blocks x block
-// size from DataOut; DataOut grows first when shorter.
+// size from DataOut; DataOut grows first when shorter. False without a command when the
+// length does not fit 32 bits.
 bool Write10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize, uint8_t control,
              uint16_t blocks);
 
