@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engines/bler/session_table.h"
+#include "engines/frame/refresh.h"
+
+namespace dorvex {
+
+// The running state of an error-rate scan. The worker writes it; report calls read it on the
+// UI thread while the worker waits, and the front end may read it after completion.
+struct BlerState {
+  uint8_t discKind = 0;
+  uint8_t driveKind = 0;
+  SessionTable sessions;
+
+  int32_t currentC1 = 0;
+  int32_t currentC2 = 0;
+  double averageC1 = 0.0;
+  double averageC2 = 0.0;
+  int64_t totalC1 = 0;
+  int64_t totalC2 = 0;
+
+  int32_t currentPi = 0;
+  int32_t currentPif = 0;
+  double averagePi = 0.0;
+  double averagePif = 0.0;
+  int64_t totalPi = 0;
+  int64_t totalPif = 0;
+
+  float speedKb = 0.0f;   // KB/s
+  float progress = 0.0f;  // per cent
+  int32_t position = 0;   // LBA
+  int32_t minute = 0;
+  int32_t second = 0;
+  int32_t frame = 0;
+
+  // DVD display refresh: combined samples, PI samples, PIF samples.
+  RefreshCounter combinedRefresh;
+  RefreshCounter piRefresh;
+  RefreshCounter pifRefresh;
+
+  // Back to the start of a scan (the kinds stay); the refresh intervals start from the base of 5.
+  void Reset(int piSumSeparate, int pifSum) {
+    const uint8_t disc = discKind, drive = driveKind;
+    *this = BlerState{};
+    discKind = disc;
+    driveKind = drive;
+    combinedRefresh.interval = kInitialRefreshBase;
+    piRefresh.interval = RefreshInterval(piSumSeparate, kInitialRefreshBase);
+    pifRefresh.interval = RefreshInterval(pifSum, kInitialRefreshBase);
+  }
+};
+
+}  // namespace dorvex

@@ -1,0 +1,96 @@
+#include "engines/bler/cd_scan.h"
+
+#include <cstdio>
+
+#include "drive/commands/mmc.h"
+#include "drive/commands/vendor.h"
+#include "drive/identify/time_math.h"
+
+namespace dorvex {
+
+std::string LbaHex(int64_t lba) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<uint32_t>(lba)));
+  return text;
+}
+
+CdScan::CdScan(BlerRun& run, bool statusRead)
+    : speed(run.Dev().GetClock(), kCdSpeedWindow),
+      stall(run.Dev().GetClock(), kStallSeconds, kStallPolls),
+      run_(run),
+      statusRead_(statusRead) {
+  L = run.Params().startLba;
+}
+
+void CdScan::Emit(int64_t lba, int32_t c1, int32_t c2, CdSampleKind kind) {
+  const int32_t position = static_cast<int32_t>(lba);
+  BlerState& s = run_.State();
+  s.position = position;
+  s.minute = LbaMinute(position);
+  s.second = LbaSecond(position);
+  s.frame = LbaFrame(position);
+  char label[32];
+  std::snprintf(label, sizeof label, "%2.2d:%2.2d:%2.2d", s.minute, s.second, s.frame);
+
+  ScanSample sample{position, c1, c2, 0};
+  if (kind == CdSampleKind::kGap) sample.count1 = sample.count2 = 0;
+  if (kind == CdSampleKind::kUnreadable) sample.count1 = sample.count2 = kUnreadableCount;
+  if (ScanResults* results = run_.Results()) results->cdSamples.push_back(sample);
+
+  const TestParams::ErrorRate& params = run_.Params();
+  if (params.realtimeChart) {
+    switch (kind) {
+      case CdSampleKind::kMeasured:
+        run_.ChartPoints(c1, params.color1, c2, params.color2, label);
+        break;
+      case CdSampleKind::kGap:
+        run_.ChartPoints(0, params.color1, 0, params.color2, label);
+        break;
+      case CdSampleKind::kUnreadable:
+        run_.ChartPoints(0, params.errorColor, 0, params.errorColor, label);
+        break;
+    }
+  }
+  const bool measured = kind == CdSampleKind::kMeasured;
+  s.currentC1 = measured ? c1 : 0;
+  s.currentC2 = measured ? c2 : 0;
+  run_.ReportCdSample();
+}
+
+bool CdScan::SeekTo(int64_t lba) {
+  AtapiDevice& dev = run_.Dev();
+  const int32_t target = static_cast<int32_t>(lba);
+  if (statusRead_) return Seek10(dev, static_cast<uint32_t>(target), 0);
+  for (int32_t offset : {0, -150, 150, 0}) {
+    if (!DiagSeekCdLba(dev, target + offset)) return false;
+  }
+  return true;
+}
+
+LoopStep CdScan::HandleGap() {
+  const SessionTable& sessions = run_.State().sessions;
+  const size_t k = sessions.IndexOf(L);
+  if (k == 0) return LoopStep::kLeave;
+  const int64_t next = sessions.StartOf(k + 1);
+  if (next <= 0) return LoopStep::kLeave;
+  for (int64_t at = L; at <= next; at += kCdSampleBlocks) {
+    Emit(at, 0, 0, CdSampleKind::kGap);
+    // A range that ends in the gap ends with its last gap sample.
+    if (LastSample(at)) return LoopStep::kLeave;
+  }
+  if (!SeekTo(next)) return LoopStep::kEndSteps;
+  L = p = q = next;
+  return LoopStep::kPoll;
+}
+
+LoopStep CdScan::GiveUp(const std::string& message) {
+  run_.Status(message);
+  run_.FailShown(message);
+  return LoopStep::kEndSteps;
+}
+
+std::string CdScan::StallMessage() const {
+  return "No progress after LBA " + LbaHex(L > q ? L : q) + "h , scan stopped !";
+}
+
+}  // namespace dorvex

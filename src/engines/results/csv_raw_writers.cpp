@@ -1,0 +1,102 @@
+#include <cstdio>
+
+#include "engines/results/result_files.h"
+
+namespace dorvex {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+void AppendLine(std::string& out, const char* format, int32_t a, int32_t b) {
+  char line[40];
+  std::snprintf(line, sizeof line, format, static_cast<long>(a), static_cast<long>(b));
+  out += line;
+  out += kEol;
+}
+
+// position=count lines of one count of a list.
+void AppendSection(std::string& out, const char* name, const SampleList& samples,
+                   int32_t ScanSample::*count) {
+  out += name;
+  out += kEol;
+  for (const ScanSample& s : samples) AppendLine(out, "%ld=%ld", s.position, s.*count);
+}
+
+}  // namespace
+
+std::string ErrorRateCsvText(const SampleList& samples, int columns) {
+  std::string out;
+  out.reserve(samples.size() * 24);
+  char line[64];
+  for (const ScanSample& s : samples) {
+    if (columns >= 3) {
+      std::snprintf(line, sizeof line, "%ld,%ld,%ld", static_cast<long>(s.position),
+                    static_cast<long>(s.count1), static_cast<long>(s.count2));
+    } else {
+      std::snprintf(line, sizeof line, "%ld,%ld", static_cast<long>(s.position),
+                    static_cast<long>(s.count1));
+    }
+    out += line;
+    out += kEol;
+  }
+  return out;
+}
+
+std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
+                                                     const std::filesystem::path& file) {
+  if (!layout.isDvd || layout.sameSumInterval) return {file};
+  const std::filesystem::path folder = file.parent_path();
+  const std::filesystem::path name = file.filename();
+  return {folder / ("PI_" + name.string()), folder / ("PO_" + name.string())};
+}
+
+FileResult SaveErrorRateCsv(const ScanResults& results, ErrorRateLayout layout,
+                            const std::filesystem::path& file) {
+  if (!layout.isDvd) return WriteFileAtomically(file, ErrorRateCsvText(results.cdSamples, 3));
+  if (layout.sameSumInterval) {
+    return WriteFileAtomically(file, ErrorRateCsvText(results.dvdSamples, 3));
+  }
+  // PIF sums are in the first count of the PIF list.
+  const std::vector<std::filesystem::path> files = ErrorRateCsvFiles(layout, file);
+  FileResult pi = WriteFileAtomically(files[0], ErrorRateCsvText(results.piSamples, 2));
+  if (!pi.ok) return pi;
+  return WriteFileAtomically(files[1], ErrorRateCsvText(results.pifSamples, 2));
+}
+
+std::string ErrorRateRawText(const ScanResults& results, ErrorRateLayout layout,
+                             const RawSettings& settings) {
+  std::string out;
+  out += "[SETTINGS]";
+  out += kEol;
+  const std::pair<const char*, std::string> keys[] = {
+      {"DVD", layout.isDvd ? "1" : "0"}, {"SPEED", settings.speed},   {"SUM", settings.sum},
+      {"POSUM", settings.poSum},         {"LBAS", settings.lbaStart}, {"LBAE", settings.lbaEnd},
+  };
+  for (const auto& [key, value] : keys) {
+    out += key;
+    out += '=';
+    out += value;
+    out += kEol;
+  }
+  if (layout.isDvd) {
+    if (layout.sameSumInterval) {
+      AppendSection(out, "[PI]", results.dvdSamples, &ScanSample::count1);
+      AppendSection(out, "[PIF]", results.dvdSamples, &ScanSample::count2);
+    } else {
+      AppendSection(out, "[PI]", results.piSamples, &ScanSample::count1);
+      AppendSection(out, "[PIF]", results.pifSamples, &ScanSample::count1);
+    }
+  } else {
+    AppendSection(out, "[C1]", results.cdSamples, &ScanSample::count1);
+    AppendSection(out, "[C2]", results.cdSamples, &ScanSample::count2);
+  }
+  return out;
+}
+
+FileResult SaveErrorRateRaw(const ScanResults& results, ErrorRateLayout layout,
+                            const RawSettings& settings, const std::filesystem::path& file) {
+  return WriteFileAtomically(file, ErrorRateRawText(results, layout, settings));
+}
+
+}  // namespace dorvex
