@@ -1,0 +1,122 @@
+#include "engines/results/result_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engines/results/summary.h"
+
+namespace dorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ResultFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("dorvex-results-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  size_t FilesInDir() const {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  ScanResults results_;
+};
+
+TEST_F(ResultFiles, CdCsvHasThreeColumnsAndTheUnreadableMarker) {
+  results_.cdSamples = {{4425, 12, 0, 0}, {4500, kUnreadableCount, kUnreadableCount, 0}};
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
+  EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "4425,12,0\r\n4500,2147483647,2147483647\r\n");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ResultFiles, DvdCsvIsOneFileOrAPiAndPoPair) {
+  results_.dvdSamples = {{128, 30, 2, 0}};
+  results_.piSamples = {{128, 30, 0, 0}, {256, 12, 0, 0}};
+  results_.pifSamples = {{16, 1, 0, 0}};
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {true, true}, dir_ / "same.csv").ok);
+  EXPECT_EQ(ReadFile(dir_ / "same.csv"), "128,30,2\r\n");
+
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {true, false}, dir_ / "scan.csv").ok);
+  EXPECT_FALSE(fs::exists(dir_ / "scan.csv"));
+  EXPECT_EQ(ReadFile(dir_ / "PI_scan.csv"), "128,30\r\n256,12\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "PO_scan.csv"), "16,1\r\n");
+  EXPECT_EQ(ErrorRateCsvFiles({true, false}, dir_ / "scan.csv"),
+            (std::vector<fs::path>{dir_ / "PI_scan.csv", dir_ / "PO_scan.csv"}));
+}
+
+TEST_F(ResultFiles, CdRawHasTheSettingsThenC1AndC2) {
+  results_.cdSamples = {{0, 5, 1, 0}, {75, 7, 0, 0}};
+  const RawSettings settings{"Max", "8", "1", "0", "057DA9"};
+  ASSERT_TRUE(SaveErrorRateRaw(results_, {false, true}, settings, dir_ / "scan.raw").ok);
+  const std::string expected =
+      "[SETTINGS]\r\nDVD=0\r\nSPEED=Max\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=057DA9\r\n"
+      "[C1]\r\n0=5\r\n75=7\r\n[C2]\r\n0=1\r\n75=0\r\n";
+  EXPECT_EQ(ReadFile(dir_ / "scan.raw"), expected);
+  // Saving again gives the same file.
+  ASSERT_TRUE(SaveErrorRateRaw(results_, {false, true}, settings, dir_ / "scan.raw").ok);
+  EXPECT_EQ(ReadFile(dir_ / "scan.raw"), expected);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ResultFiles, DvdRawWritesBothSectionsEvenWhenEmpty) {
+  results_.piSamples = {{128, 30, 0, 0}};
+  const RawSettings settings{"16x", "8", "1", "0", "22F4BF"};
+  EXPECT_EQ(ErrorRateRawText(results_, {true, false}, settings),
+            "[SETTINGS]\r\nDVD=1\r\nSPEED=16x\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=22F4BF\r\n"
+            "[PI]\r\n128=30\r\n[PIF]\r\n");
+  results_.dvdSamples = {{128, 30, 2, 0}};
+  const std::string text = ErrorRateRawText(results_, {true, true}, settings);
+  EXPECT_EQ(text.substr(text.find("[PI]")), "[PI]\r\n128=30\r\n[PIF]\r\n128=2\r\n");
+}
+
+TEST_F(ResultFiles, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  const fs::path missing = dir_ / "no-such-folder" / "scan.csv";
+  const FileResult r = SaveErrorRateCsv(results_, {false, true}, missing);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message.rfind("Unable to create file !", 0), 0u) << r.message;
+  EXPECT_NE(r.message.find("No such file or directory"), std::string::npos) << r.message;
+
+  // A folder in the way of the name: the rename fails and the temporary file goes away.
+  fs::create_directories(dir_ / "taken.csv");
+  const FileResult taken = SaveErrorRateCsv(results_, {false, true}, dir_ / "taken.csv");
+  EXPECT_FALSE(taken.ok);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ResultFiles, AnExistingFileIsReplacedWhole) {
+  {
+    std::ofstream old(dir_ / "scan.csv");
+    old << std::string(1000, 'x');
+  }
+  results_.cdSamples = {{75, 1, 2, 0}};
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
+  EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "75,1,2\r\n");
+}
+
+TEST(Summary, MaximumLeavesOutUnreadableSamples) {
+  const SampleList list = {
+      {0, 5, 200, 0}, {75, kUnreadableCount, kUnreadableCount, 0}, {150, 9, 3, 0}};
+  EXPECT_EQ(MaxCount(list, &ScanSample::count1), 9);
+  EXPECT_EQ(MaxCount(list, &ScanSample::count2), 200);
+  EXPECT_EQ(MaxCount({}, &ScanSample::count1), 0);
+}
+
+}  // namespace
+}  // namespace dorvex
