@@ -17,9 +17,10 @@ namespace dorvex {
 //
 // Lifetime: construct, register the completion handler, Start. The owner keeps the object
 // until the test has finished and destroys it (or calls Wait) from a thread the worker never
-// waits on; the completion handler itself must not destroy or join the thread. A derived
-// class calls Wait() first thing in its destructor, so the worker never runs on a half-destroyed
-// object.
+// waits on; the completion handler itself must not destroy or join the thread. To end a test
+// early from the UI thread: Terminate, keep serving report calls until Finished, then destroy.
+// A derived class calls Wait() first thing in its destructor, so the worker never runs on a
+// half-destroyed object.
 class TestThread {
  public:
   explicit TestThread(Dispatcher& dispatcher, StatusBar* statusBar);
