@@ -17,7 +17,7 @@ struct Outcome {
   uint8_t status = 0;               // 0 GOOD, 2 CHECK CONDITION
   std::array<uint8_t, 18> sense{};  // fixed-format sense data when status is 2
   uint8_t senseLength = 0;
-  uint32_t transferred = 0;         // bytes moved to or from the buffer
+  uint32_t transferred = 0;  // bytes moved to or from the buffer
 };
 
 // An emulated drive of the vendor controller family with a disc in it. It sees only CDBs,

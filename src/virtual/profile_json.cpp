@@ -1,0 +1,506 @@
+// JSON profiles: a built-in drive model and disc profile to start from, and the facts that
+// differ. The format is described in docs/virtual-drive.md.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "virtual/builtin_profiles.h"
+#include "virtual/profile_loader.h"
+
+namespace dorvex::vdrive {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Thrown inside this file only: the first problem found, with where it is.
+struct ProfileError {
+  std::string text;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  throw ProfileError{where + ": " + what};
+}
+
+std::string At(const std::string& where, const std::string& key) {
+  return where.empty() ? key : where + "." + key;
+}
+std::string At(const std::string& where, size_t index) {
+  return where + "[" + std::to_string(index) + "]";
+}
+
+void RequireObject(const Json& v, const std::string& where) {
+  if (!v.is_object()) Fail(where, "expected an object");
+}
+
+void CheckKeys(const Json& v, const std::string& where, std::initializer_list<const char*> keys) {
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    bool known = false;
+    for (const char* k : keys) known = known || it.key() == k;
+    if (!known) Fail(At(where, it.key()), "unknown field");
+  }
+}
+
+uint64_t Unsigned(const Json& v, const std::string& where, uint64_t max) {
+  if (!v.is_number_integer() ||
+      (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() < 0)) {
+    Fail(where, "expected a whole number from 0 to " + std::to_string(max));
+  }
+  const uint64_t n = v.get<uint64_t>();
+  if (n > max) Fail(where, "expected a whole number from 0 to " + std::to_string(max));
+  return n;
+}
+uint32_t U32(const Json& v, const std::string& where) {
+  return static_cast<uint32_t>(Unsigned(v, where, std::numeric_limits<uint32_t>::max()));
+}
+uint8_t U8(const Json& v, const std::string& where, uint8_t max = 255) {
+  return static_cast<uint8_t>(Unsigned(v, where, max));
+}
+uint16_t U16(const Json& v, const std::string& where) {
+  return static_cast<uint16_t>(Unsigned(v, where, 65535));
+}
+
+double NonNegative(const Json& v, const std::string& where) {
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+    Fail(where, "expected a number of 0 or more");
+  }
+  return v.get<double>();
+}
+
+bool Flag(const Json& v, const std::string& where) {
+  if (!v.is_boolean()) Fail(where, "expected true or false");
+  return v.get<bool>();
+}
+
+std::string Text(const Json& v, const std::string& where, size_t maxLength) {
+  if (!v.is_string()) Fail(where, "expected a text");
+  const std::string s = v.get<std::string>();
+  if (s.size() > maxLength) {
+    Fail(where, "'" + s + "' is longer than " + std::to_string(maxLength) + " characters");
+  }
+  return s;
+}
+
+// "MM:SS:FF" with seconds below 60 and frames below 75.
+Msf Time(const Json& v, const std::string& where) {
+  const std::string bad = "expected a time MM:SS:FF";
+  if (!v.is_string()) Fail(where, bad);
+  const std::string s = v.get<std::string>();
+  const auto digits = [&](size_t at) {
+    return std::isdigit(static_cast<unsigned char>(s[at])) &&
+           std::isdigit(static_cast<unsigned char>(s[at + 1]));
+  };
+  if (s.size() != 8 || !digits(0) || s[2] != ':' || !digits(3) || s[5] != ':' || !digits(6)) {
+    Fail(where, bad + ", got '" + s + "'");
+  }
+  const auto number = [&](size_t at) {
+    return static_cast<uint8_t>((s[at] - '0') * 10 + (s[at + 1] - '0'));
+  };
+  const Msf t{number(0), number(3), number(6)};
+  if (t.second > 59 || t.frame > 74) Fail(where, bad + ", got '" + s + "'");
+  return t;
+}
+
+// A value that is either a name from a list or a number up to max.
+template <size_t N>
+uint8_t NamedNumber(const Json& v, const std::string& where,
+                    const std::pair<const char*, uint8_t> (&names)[N], uint8_t max) {
+  if (v.is_string()) {
+    for (const auto& [name, value] : names) {
+      if (v.get<std::string>() == name) return value;
+    }
+    std::string list;
+    for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    Fail(where, "unknown name '" + v.get<std::string>() + "' (known: " + list + ")");
+  }
+  return U8(v, where, max);
+}
+
+constexpr std::pair<const char*, uint8_t> kBookTypes[] = {
+    {"dvd-rom", 0}, {"dvd-ram", 1}, {"dvd-r", 2},    {"dvd-rw", 3},
+    {"dvd+rw", 9},  {"dvd+r", 10},  {"dvd+r-dl", 14}};
+constexpr std::pair<const char*, uint8_t> kProtections[] = {{"none", 0}, {"css", 1}, {"cprm", 2}};
+constexpr std::pair<const char*, uint8_t> kTrackModes[] = {
+    {"audio", 0}, {"mode1", 1}, {"mode2", 2}, {"mode2-form1", 3}, {"mode2-form2", 4}};
+constexpr std::pair<const char*, uint8_t> kDefectKinds[] = {
+    {"unreadable", 0}, {"servo", 1},       {"skip-back", 2}, {"jump", 3},
+    {"spike", 4},      {"atip-errors", 5}, {"skip", 6}};
+constexpr std::pair<const char*, uint8_t> kMediaClasses[] = {
+    {"cd-r", 1},  {"cd-rw", 2},  {"ls-cdr", 3},  {"us-rw", 4},
+    {"hs-rw", 5}, {"dvd+r", 10}, {"dvd+rw", 11}, {"dvd-r", 12}};
+
+// Where the next session starts when the profile does not say.
+uint32_t DefaultSessionStart(const Disc& disc, const std::vector<Session>& before) {
+  if (before.empty()) return 0;
+  if (IsCd(disc.media)) return before.back().End() + (before.size() == 1 ? 11400u : 6900u);
+  return before.back().End() + 0x3000u;
+}
+
+Track ReadTrack(const Json& v, const std::string& where, uint32_t start) {
+  Track t;
+  t.start = start;
+  t.mode = TrackMode::Mode1;
+  if (v.is_number()) {
+    t.length = U32(v, where);
+  } else {
+    RequireObject(v, where);
+    CheckKeys(v, where, {"start", "length", "mode", "control", "packetSize"});
+    if (!v.contains("length")) Fail(where, "a track needs a length");
+    t.length = U32(v["length"], At(where, "length"));
+    if (v.contains("start")) t.start = U32(v["start"], At(where, "start"));
+    if (v.contains("mode")) {
+      t.mode = static_cast<TrackMode>(NamedNumber(v["mode"], At(where, "mode"), kTrackModes, 4));
+    }
+    t.control = t.mode == TrackMode::Audio ? 0 : 4;
+    if (v.contains("control")) t.control = U8(v["control"], At(where, "control"), 15);
+    if (v.contains("packetSize")) t.packetSize = U32(v["packetSize"], At(where, "packetSize"));
+  }
+  if (t.length == 0) Fail(At(where, "length"), "a track holds at least one block");
+  return t;
+}
+
+std::vector<Session> ReadSessions(const Json& v, const std::string& where, const Disc& disc) {
+  if (!v.is_array()) Fail(where, "expected a list of sessions");
+  std::vector<Session> sessions;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string here = At(where, i);
+    const Json& s = v[i];
+    RequireObject(s, here);
+    CheckKeys(s, here, {"start", "tracks", "closed"});
+    if (!s.contains("tracks") || !s["tracks"].is_array() || s["tracks"].empty()) {
+      Fail(At(here, "tracks"), "expected a list of one or more tracks");
+    }
+    Session session;
+    uint32_t next = s.contains("start") ? U32(s["start"], At(here, "start"))
+                                        : DefaultSessionStart(disc, sessions);
+    for (size_t t = 0; t < s["tracks"].size(); ++t) {
+      Track track = ReadTrack(s["tracks"][t], At(At(here, "tracks"), t), next);
+      next = track.End();
+      session.tracks.push_back(track);
+    }
+    if (s.contains("closed")) session.closed = Flag(s["closed"], At(here, "closed"));
+    sessions.push_back(std::move(session));
+  }
+  return sessions;
+}
+
+void ReadAtip(const Json& v, const std::string& where, Disc& disc) {
+  if (v.is_null()) {
+    disc.atip.reset();
+    return;
+  }
+  RequireObject(v, where);
+  CheckKeys(v, where, {"leadIn", "leadOut", "subType", "writePower", "referenceSpeed"});
+  Atip atip = disc.atip.value_or(Atip{});
+  if (!disc.atip && !(v.contains("leadIn") && v.contains("leadOut"))) {
+    Fail(where, "a disc without ATIP needs both leadIn and leadOut");
+  }
+  if (v.contains("leadIn")) atip.leadIn = Time(v["leadIn"], At(where, "leadIn"));
+  if (v.contains("leadOut")) atip.leadOut = Time(v["leadOut"], At(where, "leadOut"));
+  if (v.contains("subType")) atip.subType = U8(v["subType"], At(where, "subType"), 7);
+  if (v.contains("writePower")) atip.writePower = U8(v["writePower"], At(where, "writePower"), 7);
+  if (v.contains("referenceSpeed")) {
+    atip.referenceSpeed = U8(v["referenceSpeed"], At(where, "referenceSpeed"), 7);
+  }
+  disc.atip = atip;
+}
+
+std::vector<Defect> ReadDefects(const Json& v, const std::string& where) {
+  if (!v.is_array()) Fail(where, "expected a list of defects");
+  std::vector<Defect> defects;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string here = At(where, i);
+    RequireObject(v[i], here);
+    CheckKeys(v[i], here, {"kind", "lba", "length", "level"});
+    if (!v[i].contains("kind") || !v[i].contains("lba"))
+      Fail(here, "a defect needs a kind and an lba");
+    Defect d;
+    d.kind = static_cast<DefectKind>(NamedNumber(v[i]["kind"], At(here, "kind"), kDefectKinds, 6));
+    d.lba = U32(v[i]["lba"], At(here, "lba"));
+    if (v[i].contains("length")) d.length = U32(v[i]["length"], At(here, "length"));
+    if (v[i].contains("level")) d.level = NonNegative(v[i]["level"], At(here, "level"));
+    defects.push_back(d);
+  }
+  return defects;
+}
+
+void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out) {
+  if (v.is_string()) {
+    const DiscProfile* p = FindDiscProfile(v.get<std::string>());
+    if (!p) {
+      Fail(where, "unknown disc profile '" + v.get<std::string>() +
+                      "' (built-in profiles: " + DiscProfileNames() + ")");
+    }
+    out = p->disc;
+    return;
+  }
+  RequireObject(v, where);
+  CheckKeys(v, where, {"profile",   "description",   "atip",       "mediaId",
+                       "mediaType", "mediaRevision", "sessions",   "finalized",
+                       "capacity",  "layers",        "layer0Size", "trackPath",
+                       "bookType",  "bookVersion",   "regionMask", "copyProtection",
+                       "formatted", "ratedSpeed",    "c1",         "c2",
+                       "pi",        "pif",           "defects"});
+  if (v.contains("profile")) ReadDisc(v["profile"], At(where, "profile"), out);
+  if (v.size() == (v.contains("profile") ? 1u : 0u)) return;
+  if (!out) Fail(where, "the empty profile has no disc to change; start from a disc profile");
+  Disc& d = *out;
+  const bool dvd = IsDvd(d.media);
+
+  if (v.contains("description"))
+    d.description = Text(v["description"], At(where, "description"), 200);
+  if (v.contains("capacity")) d.capacity = U32(v["capacity"], At(where, "capacity"));
+  if (v.contains("atip")) {
+    if (!(d.media == Media::CdR || d.media == Media::CdRw)) {
+      Fail(At(where, "atip"), "only CD-R and CD-RW discs have ATIP");
+    }
+    ReadAtip(v["atip"], At(where, "atip"), d);
+  }
+  if (v.contains("mediaId")) {
+    const bool plus =
+        d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw || d.media == Media::DvdPlusRDl;
+    const bool minus = d.media == Media::DvdMinusR || d.media == Media::DvdMinusRw;
+    if (!plus && !minus) Fail(At(where, "mediaId"), "only DVD±R/RW discs carry a media id");
+    d.mediaId = Text(v["mediaId"], At(where, "mediaId"), plus ? 8 : 12);
+  }
+  if (v.contains("mediaType")) {
+    if (!(d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw ||
+          d.media == Media::DvdPlusRDl)) {
+      Fail(At(where, "mediaType"), "only DVD+R/+RW discs carry a media type id");
+    }
+    d.mediaType = Text(v["mediaType"], At(where, "mediaType"), 3);
+  }
+  if (v.contains("mediaRevision"))
+    d.mediaRevision = U8(v["mediaRevision"], At(where, "mediaRevision"));
+  if (dvd) {
+    if (v.contains("layers")) {
+      d.layers = U8(v["layers"], At(where, "layers"), 2);
+      if (d.layers == 0) Fail(At(where, "layers"), "a DVD has one or two layers");
+    }
+    if (v.contains("layer0Size")) d.layer0Size = U32(v["layer0Size"], At(where, "layer0Size"));
+    if (v.contains("trackPath")) {
+      const std::string path = Text(v["trackPath"], At(where, "trackPath"), 3);
+      if (path != "otp" && path != "ptp")
+        Fail(At(where, "trackPath"), "expected \"otp\" or \"ptp\"");
+      d.oppositeTrackPath = path == "otp";
+    }
+    if (v.contains("bookType"))
+      d.physical.bookType = NamedNumber(v["bookType"], At(where, "bookType"), kBookTypes, 15);
+    if (v.contains("bookVersion"))
+      d.physical.partVersion = U8(v["bookVersion"], At(where, "bookVersion"), 15);
+    if (v.contains("regionMask")) d.regionMask = U8(v["regionMask"], At(where, "regionMask"));
+    if (v.contains("copyProtection")) {
+      d.copyProtection =
+          NamedNumber(v["copyProtection"], At(where, "copyProtection"), kProtections, 255);
+    }
+  } else {
+    for (const char* key : {"layers", "layer0Size", "trackPath", "bookType", "bookVersion",
+                            "regionMask", "copyProtection"}) {
+      if (v.contains(key)) Fail(At(where, key), "a DVD fact, and this disc is a CD");
+    }
+  }
+  if (d.layers == 2 && d.layer0Size == 0) d.layer0Size = d.Capacity() / 2;
+  if (d.layers == 1) d.layer0Size = 0;
+
+  if (v.contains("formatted")) {
+    if (!(d.media == Media::DvdPlusRw || d.media == Media::DvdMinusRw ||
+          d.media == Media::DvdRam)) {
+      Fail(At(where, "formatted"), "only DVD+RW, DVD-RW and DVD-RAM discs are formatted");
+    }
+    d.formatted = Flag(v["formatted"], At(where, "formatted"));
+    if (d.media == Media::DvdMinusRw) d.restrictedOverwrite = d.formatted;
+  }
+  if (v.contains("sessions")) {
+    d.sessions = ReadSessions(v["sessions"], At(where, "sessions"), d);
+    d.finalized = !d.sessions.empty();
+  } else if (d.RandomWritable() && d.formatted) {
+    // A formatted disc is one track over the whole (perhaps changed) capacity.
+    Track t;
+    t.length = d.Capacity();
+    t.packetSize = d.media == Media::DvdMinusRw ? 16 : 0;
+    d.sessions = {Session{{t}, true}};
+    d.finalized = true;
+  } else if (v.contains("formatted") && !d.formatted) {
+    d.sessions.clear();
+    d.finalized = false;
+  }
+  if (v.contains("finalized")) d.finalized = Flag(v["finalized"], At(where, "finalized"));
+  if (d.sessions.empty()) d.finalized = false;
+  if (v.contains("ratedSpeed"))
+    d.ratedSpeed = NonNegative(v["ratedSpeed"], At(where, "ratedSpeed"));
+  if (v.contains("c1")) d.levels.c1 = NonNegative(v["c1"], At(where, "c1"));
+  if (v.contains("c2")) d.levels.c2 = NonNegative(v["c2"], At(where, "c2"));
+  if (v.contains("pi")) d.levels.pi = NonNegative(v["pi"], At(where, "pi"));
+  if (v.contains("pif")) d.levels.pif = NonNegative(v["pif"], At(where, "pif"));
+  if (v.contains("defects")) d.defects = ReadDefects(v["defects"], At(where, "defects"));
+
+  const std::string problem = CheckDisc(d);
+  if (!problem.empty()) Fail(where, problem);
+}
+
+std::vector<MediaListEntry> ReadMediaList(const Json& v, const std::string& where) {
+  if (!v.is_array()) Fail(where, "expected a list of media");
+  std::vector<MediaListEntry> list;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string here = At(where, i);
+    const Json& e = v[i];
+    RequireObject(e, here);
+    CheckKeys(e, here, {"class", "speed", "leadIn", "leadOut", "id"});
+    if (!e.contains("class") || !e.contains("speed"))
+      Fail(here, "a medium needs a class and a speed");
+    const uint8_t cls = NamedNumber(e["class"], At(here, "class"), kMediaClasses, 255);
+    const uint8_t speed = U8(e["speed"], At(here, "speed"));
+    if (cls >= 1 && cls <= 5) {
+      if (!e.contains("leadIn")) Fail(here, "a CD medium needs its leadIn time");
+      const Msf in = Time(e["leadIn"], At(here, "leadIn"));
+      const bool withLeadOut = cls == 1 || cls == 3 || cls == 5;
+      const Msf out =
+          withLeadOut && e.contains("leadOut") ? Time(e["leadOut"], At(here, "leadOut")) : Msf{};
+      list.push_back(CdMediaEntry(cls, speed, in.minute, in.second, in.frame, out.minute,
+                                  out.second, out.frame));
+    } else {
+      if (!e.contains("id")) Fail(here, "a DVD medium needs its id");
+      list.push_back(DvdMediaEntry(cls, speed, Text(e["id"], At(here, "id"), 11)));
+    }
+  }
+  return list;
+}
+
+std::array<uint16_t, 2> PowerPair(const Json& v, const std::string& where) {
+  if (!v.is_array() || v.size() != 2) Fail(where, "expected [base, value]");
+  return {U16(v[0], At(where, 0)), U16(v[1], At(where, 1))};
+}
+
+void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
+  if (v.is_string()) {
+    const DriveModel* m = FindDriveModel(v.get<std::string>());
+    if (!m) {
+      Fail(where, "unknown drive model '" + v.get<std::string>() +
+                      "' (built-in models: " + DriveModelNames() + ")");
+    }
+    d = *m;
+    return;
+  }
+  RequireObject(v, where);
+  CheckKeys(v, where, {"model",     "vendor",        "product",          "revision",
+                       "dateCode",  "serial",        "flashId",          "laserPower",
+                       "mediaList", "region",        "getConfiguration", "getPerformance",
+                       "readsAtip", "regionControl", "vendorCommands",   "mediaListCommand",
+                       "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds"});
+  if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d);
+  if (v.contains("vendor")) d.vendor = Text(v["vendor"], At(where, "vendor"), 8);
+  if (v.contains("product")) d.product = Text(v["product"], At(where, "product"), 16);
+  if (v.contains("revision")) d.revision = Text(v["revision"], At(where, "revision"), 4);
+  if (v.contains("dateCode")) d.dateCode = Text(v["dateCode"], At(where, "dateCode"), 10);
+  if (v.contains("serial")) d.serial = Text(v["serial"], At(where, "serial"), 10);
+  if (v.contains("flashId")) {
+    const Json& f = v["flashId"];
+    if (!f.is_array() || f.size() != 2)
+      Fail(At(where, "flashId"), "expected [manufacturer, device]");
+    d.flashId = {U8(f[0], At(At(where, "flashId"), 0)), U8(f[1], At(At(where, "flashId"), 1))};
+  }
+  if (v.contains("laserPower")) {
+    const Json& l = v["laserPower"];
+    const std::string here = At(where, "laserPower");
+    RequireObject(l, here);
+    CheckKeys(l, here, {"cd", "dvd"});
+    if (l.contains("cd")) {
+      const auto p = PowerPair(l["cd"], At(here, "cd"));
+      d.laser.cdBase = p[0];
+      d.laser.cdValue = p[1];
+    }
+    if (l.contains("dvd")) {
+      const auto p = PowerPair(l["dvd"], At(here, "dvd"));
+      d.laser.dvdBase = p[0];
+      d.laser.dvdValue = p[1];
+    }
+  }
+  if (v.contains("mediaList")) d.mediaList = ReadMediaList(v["mediaList"], At(where, "mediaList"));
+  if (v.contains("region")) {
+    const Json& r = v["region"];
+    const std::string here = At(where, "region");
+    RequireObject(r, here);
+    CheckKeys(r, here, {"mask", "userChanges", "vendorResets"});
+    if (r.contains("mask")) d.region.mask = U8(r["mask"], At(here, "mask"));
+    if (r.contains("userChanges"))
+      d.region.userChanges = U8(r["userChanges"], At(here, "userChanges"), 7);
+    if (r.contains("vendorResets"))
+      d.region.vendorResets = U8(r["vendorResets"], At(here, "vendorResets"), 7);
+  }
+  if (v.contains("getConfiguration"))
+    d.getConfiguration = Flag(v["getConfiguration"], At(where, "getConfiguration"));
+  if (v.contains("getPerformance"))
+    d.getPerformance = Flag(v["getPerformance"], At(where, "getPerformance"));
+  if (v.contains("readsAtip")) d.readsAtip = Flag(v["readsAtip"], At(where, "readsAtip"));
+  if (v.contains("regionControl"))
+    d.regionControl = Flag(v["regionControl"], At(where, "regionControl"));
+  if (v.contains("vendorCommands"))
+    d.vendorCommands = Flag(v["vendorCommands"], At(where, "vendorCommands"));
+  if (v.contains("mediaListCommand"))
+    d.mediaListCommand = Flag(v["mediaListCommand"], At(where, "mediaListCommand"));
+  if (v.contains("booktype")) {
+    d.booktype = Flag(v["booktype"], At(where, "booktype")) ? BooktypeFirmware::Supported
+                                                            : BooktypeFirmware::Absent;
+  }
+  if (v.contains("bufferKB")) d.bufferKB = U16(v["bufferKB"], At(where, "bufferKB"));
+  if (v.contains("interfaceMBps")) {
+    d.interfaceMBps = NonNegative(v["interfaceMBps"], At(where, "interfaceMBps"));
+    if (d.interfaceMBps <= 0) Fail(At(where, "interfaceMBps"), "expected a rate above 0");
+  }
+  if (v.contains("spinUpSeconds"))
+    d.spinUpSeconds = NonNegative(v["spinUpSeconds"], At(where, "spinUpSeconds"));
+}
+
+}  // namespace
+
+std::optional<Profile> ParseJsonProfile(const std::string& json, const std::string& origin,
+                                        std::string& error) {
+  Json root;
+  try {
+    root = Json::parse(json);
+  } catch (const Json::parse_error& e) {
+    // The library's message starts with its own tag in brackets: keep only the sentence.
+    std::string what = e.what();
+    const size_t tag = what.find("] ");
+    if (tag != std::string::npos) what = what.substr(tag + 2);
+    error = origin + ": not valid JSON: " + what;
+    return std::nullopt;
+  }
+  try {
+    RequireObject(root, "profile");
+    CheckKeys(root, "", {"drive", "disc", "seed"});
+    Profile profile{*FindDriveModel(kDefaultDriveModel), std::nullopt, 1};
+    if (root.contains("drive")) ReadDrive(root["drive"], "drive", profile.drive);
+    if (root.contains("disc")) ReadDisc(root["disc"], "disc", profile.disc);
+    if (root.contains("seed")) {
+      profile.seed = Unsigned(root["seed"], "seed", std::numeric_limits<uint64_t>::max());
+    }
+    return profile;
+  } catch (const ProfileError& e) {
+    error = origin + ": " + e.text;
+    return std::nullopt;
+  }
+}
+
+std::optional<Profile> LoadJsonProfile(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open profile file '" + path + "': " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    error = "cannot read profile file '" + path + "'";
+    return std::nullopt;
+  }
+  return ParseJsonProfile(text.str(), path, error);
+}
+
+}  // namespace dorvex::vdrive

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drive/transport.h"
+
+namespace dorvex {
+
+// The back end of virtual drives: one emulated drive per SPEC, listed as "vd0", "vd1", ... on
+// host adapters 9, 10, ... The drives live in the back end, so a drive keeps its state (tray,
+// disc, region, settings) when it is closed and opened again. Null with the reason in `error`
+// when a SPEC is not understood. `pace` as in VirtualClock::SetPace.
+std::unique_ptr<Backend> MakeVirtualBackend(const std::vector<std::string>& specs, double pace,
+                                            std::string& error);
+
+// The SPECs of DORVEX_VIRTUAL_DRIVES (comma separated; blanks around each are ignored, empty
+// items skipped). Empty when the variable is not set.
+std::vector<std::string> VirtualDriveSpecsFromEnvironment();
+// The same split of any such list.
+std::vector<std::string> SplitVirtualDriveSpecs(const std::string& list);
+
+}  // namespace dorvex
