@@ -175,7 +175,7 @@ DvdScan::Exit DvdScan::Loop() {
       }
       NewBlock(L, *report);
     }
-    if (L + kLayerChangeAhead > boundary_ && !ChangeLayer()) return Exit::kRefresh;
+    if (dual_ && L + kLayerChangeAhead > boundary_ && !ChangeLayer()) return Exit::kRefresh;
   }
 }
 
