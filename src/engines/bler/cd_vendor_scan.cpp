@@ -54,8 +54,8 @@ void VendorScan::Run() {
   }
 
   if (!SetSpeed()) return run_.Fail("Unable to set the speed");
-  if (!DiagSetMode(dev_, kDiagModeC1C2)) return run_.Fail("No C1/C2 measuring mode");
-  if (!run_.OpenMeasuring()) return run_.Fail("No C1/C2 measuring mode");
+  if (!DiagSetMode(dev_, kDiagModeC1C2)) return run_.Fail("The drive does not report C1/C2 errors");
+  if (!run_.OpenMeasuring()) return run_.Fail("The drive does not report C1/C2 errors");
   // From here every way out leaves the measuring mode (BlerRun closes it).
   if (!SetSpeed()) return run_.Fail("Unable to set the speed");
 
