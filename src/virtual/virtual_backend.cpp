@@ -11,6 +11,7 @@ namespace {
 
 constexpr int16_t kFirstHost = 9;
 constexpr uint8_t kDriverSense = 0x08;
+constexpr uint8_t kBusTypeAtapi = 2;
 
 class VirtualChannel final : public DeviceChannel {
  public:
@@ -57,6 +58,7 @@ class VirtualBackend final : public Backend {
       d.path = std::to_string(i);
       d.addressKnown = true;
       d.address = BusAddress{static_cast<int16_t>(kFirstHost + i), 0, 0, 0};
+      d.storageDescriptor[28] = kBusTypeAtapi;  // bytes 28-31, little-endian
       found.push_back(d);
     }
     return found;

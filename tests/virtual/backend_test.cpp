@@ -37,6 +37,7 @@ TEST(VirtualBackend, ListsOneDrivePerSpecOnHostsFromNine) {
     EXPECT_EQ(found[i].address.path, 0);
     EXPECT_EQ(found[i].address.target, 0);
     EXPECT_EQ(found[i].address.lun, 0);
+    EXPECT_EQ(found[i].storageDescriptor[28], 2);  // emulated as ATAPI drives
   }
   int sysError = 0;
   FoundDevice missing = found[0];

@@ -195,7 +195,7 @@ TEST(DiscProfiles, MediaIdsAndLayoutsReadAsDescribed) {
   EXPECT_EQ(plus.Text(31, 4), "004");
   TestDrive minus("dvd-r");
   minus.In({0xAD, 0, 0, 0, 0, 0, 0, 0x0E, 0, 48}, 48);
-  EXPECT_EQ(minus.Text(21, 6) + minus.Text(29, 6), "MCC 03RG20  ");
+  EXPECT_EQ(minus.Text(21, 6) + minus.Text(29, 6), "MCC 03RG20");
   TestDrive dl("dvd+r-dl");
   dl.In({0xAD, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00}, 256);
   EXPECT_EQ(dl.Text(23, 8), "MKM");

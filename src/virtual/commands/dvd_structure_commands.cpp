@@ -68,8 +68,8 @@ Sense ReadDvdStructure(Command& c) {
       a.U8(6, 0x00);                                      // field 1: general application
       a.U24(7, d.physical.dataStart + d.Capacity() - 1);  // last recordable address
       a.U8(10, d.physical.partVersion);
-      a.Text(4 + 17, d.mediaId.substr(0, 6), 6, ' ');
-      a.Text(4 + 25, d.mediaId.size() > 6 ? d.mediaId.substr(6) : std::string(), 6, ' ');
+      a.Text(4 + 17, d.mediaId.substr(0, 6), 6, 0);
+      a.Text(4 + 25, d.mediaId.size() > 6 ? d.mediaId.substr(6) : std::string(), 6, 0);
       break;
     }
     case 0x11:
