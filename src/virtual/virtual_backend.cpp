@@ -5,7 +5,7 @@
 
 #include "virtual/virtual_drive.h"
 
-namespace dorvex {
+namespace dorvex::vdrive {
 
 namespace {
 
@@ -15,14 +15,14 @@ constexpr uint8_t kBusTypeAtapi = 2;
 
 class VirtualChannel final : public DeviceChannel {
  public:
-  explicit VirtualChannel(vdrive::VirtualDrive& drive) : drive_(drive) {}
+  explicit VirtualChannel(VirtualDrive& drive) : drive_(drive) {}
 
   PassThroughResult Execute(const PassThroughRequest& request) override {
     const bool hasData =
         request.data && request.length && request.direction != TransferDirection::None;
     const std::span<uint8_t> data =
         hasData ? std::span<uint8_t>(request.data, request.length) : std::span<uint8_t>();
-    const vdrive::Outcome outcome = drive_.Execute(request.cdb, request.direction, data);
+    const Outcome outcome = drive_.Execute(request.cdb, request.direction, data);
     PassThroughResult result;
     result.status = outcome.status;
     result.resid = static_cast<int32_t>(static_cast<int64_t>(hasData ? request.length : 0) -
@@ -39,12 +39,12 @@ class VirtualChannel final : public DeviceChannel {
   Clock& GetClock() override { return drive_.GetClock(); }
 
  private:
-  vdrive::VirtualDrive& drive_;
+  VirtualDrive& drive_;
 };
 
 class VirtualBackend final : public Backend {
  public:
-  explicit VirtualBackend(std::vector<std::unique_ptr<vdrive::VirtualDrive>> drives)
+  explicit VirtualBackend(std::vector<std::unique_ptr<VirtualDrive>> drives)
       : drives_(std::move(drives)) {}
 
   std::string Name() const override { return "VIRTUAL"; }
@@ -65,7 +65,7 @@ class VirtualBackend final : public Backend {
   }
 
   std::unique_ptr<DeviceChannel> Open(const FoundDevice& device, int& sysError) override {
-    vdrive::VirtualDrive* drive = Find(device.path);
+    VirtualDrive* drive = Find(device.path);
     if (!drive) {
       sysError = ENODEV;
       return nullptr;
@@ -76,7 +76,7 @@ class VirtualBackend final : public Backend {
 
  private:
   // By index ("0") or root name ("vd0").
-  vdrive::VirtualDrive* Find(const std::string& path) {
+  VirtualDrive* Find(const std::string& path) {
     std::string digits = path.rfind("vd", 0) == 0 ? path.substr(2) : path;
     if (digits.empty() || digits.size() > 4 ||
         digits.find_first_not_of("0123456789") != std::string::npos) {
@@ -86,17 +86,17 @@ class VirtualBackend final : public Backend {
     return index < drives_.size() ? drives_[index].get() : nullptr;
   }
 
-  std::vector<std::unique_ptr<vdrive::VirtualDrive>> drives_;
+  std::vector<std::unique_ptr<VirtualDrive>> drives_;
 };
 
 }  // namespace
 
 std::unique_ptr<Backend> MakeVirtualBackend(const std::vector<std::string>& specs, double pace,
                                             std::string& error) {
-  std::vector<std::unique_ptr<vdrive::VirtualDrive>> drives;
+  std::vector<std::unique_ptr<VirtualDrive>> drives;
   for (size_t i = 0; i < specs.size(); ++i) {
     std::string why;
-    auto drive = vdrive::VirtualDrive::Create(specs[i], why);
+    auto drive = VirtualDrive::Create(specs[i], why);
     if (!drive) {
       error = "virtual drive vd" + std::to_string(i) + " (" + specs[i] + "): " + why;
       return nullptr;
@@ -121,9 +121,9 @@ std::vector<std::string> SplitVirtualDriveSpecs(const std::string& list) {
   return items;
 }
 
-std::vector<std::string> VirtualDriveSpecsFromEnvironment() {
+std::vector<std::string> VirtualDrivesFromEnvironment() {
   const char* value = std::getenv("DORVEX_VIRTUAL_DRIVES");
   return value ? SplitVirtualDriveSpecs(value) : std::vector<std::string>();
 }
 
-}  // namespace dorvex
+}  // namespace dorvex::vdrive

@@ -6,7 +6,7 @@
 
 #include "drive/transport.h"
 
-namespace dorvex {
+namespace dorvex::vdrive {
 
 // The back end of virtual drives: one emulated drive per SPEC, listed as "vd0", "vd1", ... on
 // host adapters 9, 10, ... The drives live in the back end, so a drive keeps its state (tray,
@@ -17,8 +17,14 @@ std::unique_ptr<Backend> MakeVirtualBackend(const std::vector<std::string>& spec
 
 // The SPECs of DORVEX_VIRTUAL_DRIVES (comma separated; blanks around each are ignored, empty
 // items skipped). Empty when the variable is not set.
-std::vector<std::string> VirtualDriveSpecsFromEnvironment();
+std::vector<std::string> VirtualDrivesFromEnvironment();
 // The same split of any such list.
 std::vector<std::string> SplitVirtualDriveSpecs(const std::string& list);
 
+}  // namespace dorvex::vdrive
+
+namespace dorvex {
+using vdrive::MakeVirtualBackend;
+using vdrive::SplitVirtualDriveSpecs;
+using vdrive::VirtualDrivesFromEnvironment;
 }  // namespace dorvex
