@@ -42,9 +42,11 @@ uint8_t DyeType(AtapiDevice& dev, uint8_t kind) {
   if (kind == disc::kDetect) kind = DetectDiscKind(dev);
   if (kind < disc::kCdRom || kind > disc::kUltraSpeedCdRw32) return 0;
   if (kind >= disc::kNormalCdRw) return 3;
-  // The units digit of the lead-in frame tells the dye: 0-4 cyanine, 5-9 phthalocyanine.
-  const uint32_t frameUnits = AtipTime(dev, kAtipLeadIn) % 10;
-  return frameUnits <= 4 ? 1 : 2;
+  // The units digit of the lead-in frame tells the dye: 0-4 cyanine, 5-9 phthalocyanine. A
+  // pressed disc has no ATIP and so no dye.
+  const uint32_t leadIn = AtipTime(dev, kAtipLeadIn);
+  if (leadIn == 0 || IsAbsentAtipTime(leadIn)) return 0;
+  return leadIn % 10 <= 4 ? 1 : 2;
 }
 
 }  // namespace dorvex

@@ -20,7 +20,8 @@ bool IsAbsentAtipTime(uint32_t time);
 std::string LeadInText(AtapiDevice& dev);
 std::string LeadOutText(AtapiDevice& dev);
 
-// 0 unknown, 1 cyanine, 2 phthalocyanine, 3 phase change (CD-RW). kind 99: classify first.
+// 0 unknown (also a disc without ATIP), 1 cyanine, 2 phthalocyanine, 3 phase change
+// (CD-RW). kind 99: classify first.
 uint8_t DyeType(AtapiDevice& dev, uint8_t kind);
 
 }  // namespace dorvex

@@ -141,7 +141,10 @@ uint8_t LayerCount(AtapiDevice& dev) {
 
 uint32_t Layer0Sectors(AtapiDevice& dev, bool enable) {
   if (!enable || !ReadPhysicalFormat(dev, 256) || dev.Received().size() < 20) return 0;
-  return dev.GetBE32(16) - dev.GetBE32(8) + 1;
+  // A single-layer disc leaves the end of layer 0 at zero: no layer 0 to measure.
+  const uint32_t start = dev.GetBE32(8);
+  const uint32_t end = dev.GetBE32(16);
+  return end >= start ? end - start + 1 : 0;
 }
 
 }  // namespace dorvex

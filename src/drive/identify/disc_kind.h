@@ -56,7 +56,7 @@ uint8_t DvdBookType(AtapiDevice& dev);
 // 1 or 2 layers; 0 when the physical format cannot be read.
 uint8_t LayerCount(AtapiDevice& dev);
 // Sectors of layer 0 (end sector of layer 0 minus the start of the data area, plus one);
-// 0 when not enabled or the physical format cannot be read.
+// 0 when not enabled, the physical format cannot be read or names no layer 0 end.
 uint32_t Layer0Sectors(AtapiDevice& dev, bool enable);
 
 }  // namespace dorvex
