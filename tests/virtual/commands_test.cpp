@@ -142,6 +142,11 @@ TEST(Reading, DataRepeatsAndReadCdSelectsFields) {
   const std::vector<uint8_t> first = d.data;
   d.In({0x28, 0, 0, 0, 0x10, 0, 0, 0, 1}, 2048);
   EXPECT_EQ(d.data, first);
+  // A buffer shorter than the blocks asked for gets what fits, blocks cut off included.
+  d.In({0x28, 0, 0, 0, 0x10, 0, 0, 0, 2}, 3000);
+  EXPECT_EQ(d.last.transferred, 3000u);
+  EXPECT_EQ(std::vector<uint8_t>(d.data.begin(), d.data.begin() + 2048), first);
+  EXPECT_EQ(d.Be32(2048), 0x1001u);
 
   // Bytes per block of READ CD for each field selection, on a Mode 2 form 1 track.
   struct Case {

@@ -2,6 +2,7 @@
 // GET PERFORMANCE. Their time is the pick-up's: a seek when the block is not under it, then
 // the transfer at the speed the disc turns at there.
 #include <algorithm>
+#include <array>
 
 #include "virtual/cd_sector.h"
 #include "virtual/commands/handlers.h"
@@ -73,6 +74,11 @@ Sense Read10(Command& c) {
     const size_t offset = static_cast<size_t>(done) * kBlockBytes;
     if (offset + kBlockBytes <= in.size()) {
       FillUserData(seed, at, in.subspan(offset, kBlockBytes));
+    } else if (offset < in.size()) {
+      // A buffer that ends inside the block gets its first part.
+      std::array<uint8_t, kBlockBytes> block;
+      FillUserData(seed, at, block);
+      std::copy_n(block.begin(), in.size() - offset, in.begin() + offset);
     }
   }
   ChargeRead(c, disc, lba, done);
@@ -122,18 +128,16 @@ Sense ReadCd(Command& c) {
       break;
     }
     const size_t size = static_cast<size_t>(main) + errorBytes + subBytes;
-    if (offset + size > in.size()) {
-      offset = in.size();
-      continue;
-    }
-    const std::span<uint8_t> block = in.subspan(offset, size);
-    std::fill(block.begin(), block.end(), uint8_t{0});  // C2 pointers: no errors
-    BuildSelected(seed, at, track->mode, selection, block);
-    const std::span<uint8_t> sub = block.subspan(size - subBytes);
+    if (offset >= in.size()) continue;  // past the buffer: read, but nowhere to put it
+    std::array<uint8_t, kRawSectorBytes + 296 + 96> block{};  // C2 pointers zero: no errors
+    BuildSelected(seed, at, track->mode, selection, std::span(block).first(size));
+    const std::span<uint8_t> sub = std::span(block).subspan(size - subBytes, subBytes);
     const uint16_t number = TrackNumberOf(disc, at);
     if (subChannel == 2) BuildFormattedQ(*track, number, at, sub);
     if (subChannel == 1) BuildRawSubchannel(*track, number, at, sub);
-    offset += size;
+    const size_t n = std::min(size, in.size() - offset);
+    std::copy_n(block.begin(), n, in.begin() + offset);
+    offset += n;
   }
   ChargeRead(c, disc, lba, done);
   c.transferred = static_cast<uint32_t>(offset);

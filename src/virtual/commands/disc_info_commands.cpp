@@ -350,10 +350,8 @@ Sense ReadTrackInformation(Command& c) {
   a.U8(5, (t.control & 0x0F) | (packet ? 0x01 : 0));
   const uint8_t dataMode = t.mode == TrackMode::Mode1 ? 1 : (t.mode == TrackMode::Audio ? 0x0F : 2);
   a.U8(6, (disc.RandomWritable() ? 0x80 : 0) | (packet ? 0x30 : 0) | dataMode);
-  const bool open = !disc.sessions[info->session - 1].closed && info->number == disc.TrackCount() &&
-                    disc.Appendable();
-  a.U8(7, 0x02 | (open ? 0x01 : 0));  // last recorded address valid
-  if (open) a.U32(12, t.End());
+  // A recorded track takes no more data: the invisible track after it does.
+  a.U8(7, 0x02);  // last recorded address valid
   a.U32(20, t.packetSize);
   a.U32(28, t.End() - 1);
   if (disc.layers > 1) a.U32(40, disc.layer0Size - 1);
