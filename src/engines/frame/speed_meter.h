@@ -25,6 +25,8 @@ class SpeedMeter {
   void StartTimer() { timer_.Start(true); }
   // Forgets the reference (0 is "unset").
   void Reset() { reference_ = 0; }
+  // Measures from `position` on (after the pick-up was sent elsewhere).
+  void SetReference(int64_t position) { reference_ = position; }
 
   // Measures at `position` when the window has passed: the speed is updated when a reference
   // was set and time has passed (a lap of 0 s, as virtual time may give, keeps the last speed);

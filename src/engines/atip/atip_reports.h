@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engines/atip/atip_params.h"
+#include "engines/atip/atip_state.h"
+
+namespace dorvex {
+
+// Errors x 100 / units checked. A reply with no units checked has no error rate to speak of:
+// it counts as 0 % rather than a division by zero.
+double AtipErrorPercent(int64_t errors, int64_t units);
+
+// The report call of the ATIP/ADIP scans, on the UI thread while the worker waits.
+class AtipReports {
+ public:
+  AtipReports(const TestParams::Atip& params, AtipState& state, bool dvd)
+      : params_(params), state_(state), dvd_(dvd) {}
+
+  // After every sample: adds the current counts to the totals (averages are totals over the
+  // entries of atipSamples) and shows the sample's error percentage and continuous errors,
+  // the averages, totals, speed in X, position ("1A2Bh" of a DVD's ADIP address, "mm:ss:ff
+  // (LBAh)" of a CD) and progress.
+  void ReportAtipSample();
+
+ private:
+  void Show(DisplayField* field, const std::string& text);
+
+  const TestParams::Atip& params_;
+  AtipState& state_;
+  bool dvd_;
+};
+
+}  // namespace dorvex

@@ -1,0 +1,81 @@
+#include "engines/perf/perf_run.h"
+
+#include <algorithm>
+
+namespace dorvex {
+
+void PerfRun::Status(const std::string& text) {
+  if (params_.statusBar == nullptr) return;
+  dispatcher_.RunOnUiThread([this, &text] { params_.statusBar->SetStatusText(text); });
+}
+
+void PerfRun::Record(PerfPart part, ScanEnd end, const std::string& message) {
+  outcomes_.push_back({part, end, message});
+}
+
+void PerfRun::Done(PerfPart part) {
+  Status("Done.");
+  Record(part, ScanEnd::kDone, "Done.");
+}
+
+void PerfRun::Cancelled(PerfPart part, const char* text) {
+  Status(text);
+  Record(part, ScanEnd::kCancelled, text);
+}
+
+void PerfRun::Failed(PerfPart part, const std::string& message) {
+  Status(message);
+  Record(part, ScanEnd::kFailed, message);
+}
+
+void PerfRun::FailedSilently(PerfPart part, const std::string& reason) {
+  Record(part, ScanEnd::kFailed, reason);
+}
+
+void PerfRun::NotRun(PerfPart part) {
+  Record(part, ScanEnd::kNotRun, "");
+}
+
+void PerfRun::SetProgress(int64_t position) {
+  const int64_t end = params_.endLba;
+  if (end <= 0) {
+    state_.progress = 0.0f;
+    return;
+  }
+  SetProgressValue(static_cast<double>(position) * 100.0 / static_cast<double>(end));
+}
+
+void PerfRun::SetProgressValue(double value) {
+  state_.progress = static_cast<float>(std::clamp(value, 0.0, 100.0));
+}
+
+void PerfRun::Report(void (PerfReports::*call)()) {
+  dispatcher_.RunOnUiThread([this, call] { (reports_.*call)(); });
+}
+
+void PerfRun::ShowFullStroke() {
+  Report(&PerfReports::ShowFullStroke);
+}
+void PerfRun::ShowOneThirdStroke() {
+  Report(&PerfReports::ShowOneThirdStroke);
+}
+void PerfRun::ShowRandomSeek() {
+  Report(&PerfReports::ShowRandomSeek);
+}
+void PerfRun::ShowLayerSeek() {
+  Report(&PerfReports::ShowLayerSeek);
+}
+void PerfRun::ShowPerfProgress() {
+  Report(&PerfReports::ShowPerfProgress);
+}
+void PerfRun::ShowStartRate() {
+  Report(&PerfReports::ShowStartRate);
+}
+void PerfRun::ShowEndRate() {
+  Report(&PerfReports::ShowEndRate);
+}
+void PerfRun::AddRatePoint() {
+  Report(&PerfReports::AddRatePoint);
+}
+
+}  // namespace dorvex

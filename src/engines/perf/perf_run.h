@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive/atapi_device.h"
+#include "engines/bler/bler_run.h"
+#include "engines/perf/formatting.h"
+#include "engines/perf/perf_params.h"
+#include "engines/perf/perf_reports.h"
+#include "engines/perf/perf_state.h"
+
+namespace dorvex {
+
+// The parts a performance run is made of.
+enum class PerfPart { kTransferRate, kFullStroke, kOneThird, kRandom, kLayerJump };
+
+// How one part ended: kDone, kCancelled, kFailed (with the message shown), or kNotRun (the
+// layer-to-layer test on a single-layer disc).
+struct PerfPartOutcome {
+  PerfPart part = PerfPart::kTransferRate;
+  ScanEnd end = ScanEnd::kNotRun;
+  std::string message;
+};
+
+// What a performance routine works with: the drive, its copy of the parameters, the running
+// state, the stop flag, the report calls and status texts (through the dispatcher), and the
+// outcome of each part.
+class PerfRun {
+ public:
+  PerfRun(AtapiDevice& dev, TestParams::Performance& params, PerfState& state,
+          Dispatcher& dispatcher, const std::atomic<bool>& stop, bool dvd)
+      : dev_(dev),
+        params_(params),
+        state_(state),
+        dispatcher_(dispatcher),
+        stop_(stop),
+        dvd_(dvd),
+        reports_(params, state, dvd) {}
+  PerfRun(const PerfRun&) = delete;
+  PerfRun& operator=(const PerfRun&) = delete;
+
+  AtapiDevice& Dev() { return dev_; }
+  TestParams::Performance& Params() { return params_; }
+  PerfState& State() { return state_; }
+  bool Dvd() const { return dvd_; }
+  bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& StopFlag() const { return stop_; }
+  StatusFunction StatusSink() {
+    return [this](const std::string& text) { Status(text); };
+  }
+
+  void Status(const std::string& text);
+
+  // The ends of a part, each with its status text.
+  void Done(PerfPart part);  // "Done."
+  void Cancelled(PerfPart part, const char* text = "Cancelled");
+  void Failed(PerfPart part, const std::string& message);  // the message is shown
+  void FailedSilently(PerfPart part, const std::string& reason);
+  void NotRun(PerfPart part);
+  const std::vector<PerfPartOutcome>& Outcomes() const { return outcomes_; }
+
+  // Progress in per cent of position / end of the range, kept within 0..100.
+  void SetProgress(int64_t position);
+  void SetProgressValue(double value);
+
+  void ShowFullStroke();
+  void ShowOneThirdStroke();
+  void ShowRandomSeek();
+  void ShowLayerSeek();
+  void ShowPerfProgress();
+  void ShowStartRate();
+  void ShowEndRate();
+  void AddRatePoint();
+
+ private:
+  void Report(void (PerfReports::*call)());
+  void Record(PerfPart part, ScanEnd end, const std::string& message);
+
+  AtapiDevice& dev_;
+  TestParams::Performance& params_;
+  PerfState& state_;
+  Dispatcher& dispatcher_;
+  const std::atomic<bool>& stop_;
+  bool dvd_;
+  PerfReports reports_;
+  std::vector<PerfPartOutcome> outcomes_;
+};
+
+}  // namespace dorvex
