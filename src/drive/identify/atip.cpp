@@ -11,6 +11,11 @@ namespace {
 // at bytes 12-14. Disc information: the same two times at bytes 17-19 and 21-23.
 constexpr size_t kAtipTimes = 8;
 constexpr size_t kDiscInfoTimes = 17;
+
+// The time a disc without ATIP reports (FF FF FF in its disc information).
+bool IsAbsentAtipTime(uint32_t time) {
+  return time == AtipTimeNumber(0xFF, 0xFF, 0xFF);
+}
 }  // namespace
 
 uint32_t AtipTime(AtapiDevice& dev, uint8_t which) {
@@ -23,11 +28,9 @@ uint32_t AtipTime(AtapiDevice& dev, uint8_t which) {
   }
   if (which != kAtipLeadIn) p += 4;
   if (dev.Received().size() < p + 3) return 0;
-  return AtipTimeNumber(dev.GetByte(p), dev.GetByte(p + 1), dev.GetByte(p + 2));
-}
-
-bool IsAbsentAtipTime(uint32_t time) {
-  return time == AtipTimeNumber(0xFF, 0xFF, 0xFF);
+  const uint32_t time = AtipTimeNumber(dev.GetByte(p), dev.GetByte(p + 1), dev.GetByte(p + 2));
+  // A disc without ATIP reports FF FF FF there: no time at all.
+  return IsAbsentAtipTime(time) ? 0 : time;
 }
 
 std::string LeadInText(AtapiDevice& dev) {
@@ -45,7 +48,7 @@ uint8_t DyeType(AtapiDevice& dev, uint8_t kind) {
   // The units digit of the lead-in frame tells the dye: 0-4 cyanine, 5-9 phthalocyanine. A
   // pressed disc has no ATIP and so no dye.
   const uint32_t leadIn = AtipTime(dev, kAtipLeadIn);
-  if (leadIn == 0 || IsAbsentAtipTime(leadIn)) return 0;
+  if (leadIn == 0) return 0;
   return leadIn % 10 <= 4 ? 1 : 2;
 }
 

@@ -13,10 +13,8 @@ inline constexpr uint8_t kAtipLeadIn = 1;
 
 // The ATIP lead-in start (which = kAtipLeadIn) or last possible lead-out start (any other
 // value) as minute * 10000 + second * 100 + frame; from the disc information when the drive
-// gives no ATIP descriptor; 0 when neither can be read.
+// gives no ATIP descriptor; 0 when neither can be read or the disc has no ATIP.
 uint32_t AtipTime(AtapiDevice& dev, uint8_t which);
-// True for the time a disc without ATIP reports (FF FF FF in its disc information).
-bool IsAbsentAtipTime(uint32_t time);
 std::string LeadInText(AtapiDevice& dev);
 std::string LeadOutText(AtapiDevice& dev);
 

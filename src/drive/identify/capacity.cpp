@@ -85,8 +85,8 @@ bool MrwFormatted(AtapiDevice& dev) {
 
 int32_t CdCapacity(AtapiDevice& dev) {
   const uint32_t leadOut = AtipTime(dev, kAtipLeadOut);
-  // Without ATIP the drive reports FF FF FF (or nothing): a time that is no disc's length.
-  if (leadOut == 0 || IsAbsentAtipTime(leadOut)) return RecordedEnd(dev);
+  // A disc without ATIP (FF FF FF in its disc information) has no lead-out time to tell.
+  if (leadOut == 0) return RecordedEnd(dev);
   return AtipTimeToLba(leadOut);
 }
 
