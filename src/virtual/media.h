@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace dorvex::vdrive {
 
@@ -52,8 +50,5 @@ constexpr bool IsErasable(Media m) {
   return m == Media::CdRw || m == Media::DvdMinusRw || m == Media::DvdPlusRw || m == Media::DvdRam;
 }
 
-// Profile names as the JSON profiles and the docs write them: "cd-rom", "dvd+r-dl", ...
-std::string_view MediaName(Media m);
-std::optional<Media> MediaFromName(std::string_view name);
 
 }  // namespace dorvex::vdrive
