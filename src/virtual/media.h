@@ -50,5 +50,4 @@ constexpr bool IsErasable(Media m) {
   return m == Media::CdRw || m == Media::DvdMinusRw || m == Media::DvdPlusRw || m == Media::DvdRam;
 }
 
-
 }  // namespace dorvex::vdrive
