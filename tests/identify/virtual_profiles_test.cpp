@@ -143,6 +143,12 @@ TEST(VirtualProfiles, ADvdPlusRWithBookTypeDvdRom) {
   std::filesystem::remove(path);
 }
 
+TEST(VirtualProfiles, ReadOnlyDrivesTakeTheCapacityFromTheRecordedArea) {
+  // A DVD-ROM drive reports no format capacities: the disc's recorded end tells its size.
+  EXPECT_EQ(TotalCapacity(*VirtualDevice("dvd-rom:dvd-rom"), disc::kDvdRom), 2100000);
+  EXPECT_EQ(TotalCapacity(*VirtualDevice("cd-rom:cd-rom"), disc::kCdRom), 300000);
+}
+
 TEST(VirtualProfiles, TopSpeedsOfTheWriter) {
   auto dev = VirtualDevice("dvd+r-blank");
   EXPECT_GT(MaxReadSpeed(*dev), 0.0);
