@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/row_output.h"
 
 namespace dorvex::cli {
 namespace {
@@ -12,9 +13,7 @@ namespace {
 int RunDiscInfo(Context& context) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
-  for (const InfoRow& row : QueryDiscInfo(*dev).rows) {
-    std::cout << row.caption << '\t' << row.value << '\n';
-  }
+  PrintRows(std::cout, QueryDiscInfo(*dev).rows);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/row_output.h"
 
 namespace dorvex::cli {
 namespace {
@@ -17,9 +18,7 @@ int RunMediaList(Context& context) {
     std::cerr << kMediaListRefusal;
     return 1;
   }
-  for (const InfoRow& row : MediaListInfoRows(list)) {
-    std::cout << row.caption << '\t' << row.value << '\n';
-  }
+  PrintRows(std::cout, MediaListInfoRows(list));
   return 0;
 }
 
