@@ -1,0 +1,68 @@
+// Support for the test commands (scan atip, perf): interrupts and confirmation.
+#include "cli/commands/test_run.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+namespace dorvex::cli {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+}  // namespace
+
+extern "C" void DorvexCliStopTest(int) {
+  stopRequested.store(true);
+}
+
+StopOnInterrupt::StopOnInterrupt() {
+  stopRequested.store(false);
+  struct sigaction action {};
+  action.sa_handler = DorvexCliStopTest;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &oldInt_);
+  sigaction(SIGTERM, &action, &oldTerm_);
+}
+
+StopOnInterrupt::~StopOnInterrupt() {
+  sigaction(SIGINT, &oldInt_, nullptr);
+  sigaction(SIGTERM, &oldTerm_, nullptr);
+}
+
+void StopOnInterrupt::Run(TestThread& thread) {
+  {
+    sigset_t set;
+    sigset_t old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    thread.Start();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  while (!thread.WaitFor(std::chrono::milliseconds(100))) {
+    if (stopRequested.load()) thread.Terminate();
+  }
+  thread.Wait();
+}
+
+bool Confirm(const std::string& question) {
+  std::cerr << question << " [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) {
+    std::cerr << "\n";
+    return false;
+  }
+  for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return answer == "y" || answer == "yes";
+}
+
+}  // namespace dorvex::cli
