@@ -36,10 +36,12 @@ bool IsSequentialDvd(uint8_t kind) {
 // lead-out start of the TOC (format 0, track AAh: bytes 8-11 of its descriptor).
 int32_t RecordedEnd(AtapiDevice& dev) {
   if (ReadCapacity(dev) && dev.Received().size() >= 4) {
-    return static_cast<int32_t>(dev.GetBE32(0)) + 1;
+    // A last LBA of 7FFFFFFFh or more is nonsense; keep the count in range.
+    const int64_t blocks = static_cast<int64_t>(dev.GetBE32(0)) + 1;
+    return static_cast<int32_t>(std::min<int64_t>(blocks, INT32_MAX));
   }
   if (ReadTocPmaAtip(dev, 0, 0, 0xAA, 12, 0) && dev.Received().size() >= 12) {
-    return static_cast<int32_t>(dev.GetBE32(8));
+    return static_cast<int32_t>(std::min<uint32_t>(dev.GetBE32(8), INT32_MAX));
   }
   return 0;
 }
