@@ -59,8 +59,8 @@ void PutLittle32(uint8_t* p, uint32_t v) {
 }
 
 // The raw sector: sync, header, sub-header, user data, EDC. The ECC bytes stay zero.
-void BuildRaw(uint64_t seed, uint32_t lba, TrackMode mode,
-              std::array<uint8_t, kRawSectorBytes>& s) {
+void BuildRaw(uint64_t seed, uint32_t lba, TrackMode mode, std::array<uint8_t, kRawSectorBytes>& s,
+              const WrittenData* written) {
   s.fill(0);
   const Layout l = LayoutOf(mode);
   if (mode == TrackMode::Audio) {
@@ -78,7 +78,10 @@ void BuildRaw(uint64_t seed, uint32_t lba, TrackMode mode,
     s[18] = s[22] = submode;
   }
   const size_t user = mode == TrackMode::Mode2Form2 ? 2324 : l.userEnd - l.userBegin;
-  FillUserData(seed, lba, std::span<uint8_t>(s).subspan(l.userBegin, user));
+  const std::span<uint8_t> data = std::span<uint8_t>(s).subspan(l.userBegin, user);
+  if (!(written && user == kWrittenBlockBytes && written->Read(lba, data))) {
+    FillUserData(seed, lba, data);
+  }
   if (mode == TrackMode::Mode1) {
     PutLittle32(&s[2064], Edc(std::span<const uint8_t>(s).first(2064)));
   } else if (mode == TrackMode::Mode2Form1) {
@@ -161,6 +164,10 @@ void FillUserData(uint64_t seed, uint32_t lba, std::span<uint8_t> out) {
   }
 }
 
+void FillBlockData(const Disc& disc, uint64_t seed, uint32_t lba, std::span<uint8_t> out) {
+  if (!disc.written.Read(lba, out)) FillUserData(seed, lba, out);
+}
+
 int SelectedBytes(TrackMode mode, uint8_t selection) {
   size_t begin = 0, end = 0;
   if (!SelectedRange(mode, selection, begin, end)) return -1;
@@ -168,11 +175,11 @@ int SelectedBytes(TrackMode mode, uint8_t selection) {
 }
 
 void BuildSelected(uint64_t seed, uint32_t lba, TrackMode mode, uint8_t selection,
-                   std::span<uint8_t> out) {
+                   std::span<uint8_t> out, const WrittenData* written) {
   size_t begin = 0, end = 0;
   if (!SelectedRange(mode, selection, begin, end) || end == begin) return;
   std::array<uint8_t, kRawSectorBytes> raw;
-  BuildRaw(seed, lba, mode, raw);
+  BuildRaw(seed, lba, mode, raw, written);
   std::memcpy(out.data(), raw.data() + begin, std::min(end - begin, out.size()));
 }
 

@@ -16,13 +16,16 @@ std::array<CommandEntry, 256> BuildTable() {
   };
   add(0x00, h::TestUnitReady, 0.1 * kMs);
   add(0x03, h::RequestSense, 0.1 * kMs, kIgnoresAttention);
+  add(0x04, h::FormatUnit, 1.0 * kMs, kNeedsMedium);
   add(0x12, h::Inquiry, 0.2 * kMs, kIgnoresAttention);
   add(0x1B, h::StartStopUnit, 0.2 * kMs);
   add(0x1E, h::PreventAllowRemoval, 0.1 * kMs);
   add(0x23, h::ReadFormatCapacities, 0.5 * kMs);
   add(0x25, h::ReadCapacity, 0.3 * kMs, kNeedsMedium);
   add(0x28, h::Read10, 0.1 * kMs, kNeedsMedium);
+  add(0x2A, h::Write10, 0.1 * kMs, kNeedsMedium);
   add(0x2B, h::Seek10, 0.1 * kMs, kNeedsMedium);
+  add(0x35, h::SynchronizeCache, 0.2 * kMs, kNeedsMedium);
   add(0x3C, h::ReadBuffer, 0.03 * kMs);
   add(0x43, h::ReadTocPmaAtip, 1.0 * kMs, kNeedsMedium);
   add(0x46, h::GetConfiguration, 0.4 * kMs, kIgnoresAttention);
@@ -30,6 +33,7 @@ std::array<CommandEntry, 256> BuildTable() {
   add(0x51, h::ReadDiscInformation, 0.5 * kMs, kNeedsMedium);
   add(0x52, h::ReadTrackInformation, 0.5 * kMs, kNeedsMedium);
   add(0x55, h::ModeSelect10, 0.5 * kMs);
+  add(0x5B, h::CloseTrackSession, 0.5 * kMs, kNeedsMedium);
   add(0x5A, h::ModeSense10, 0.3 * kMs);
   add(0xA3, h::SendKey, 2.0 * kMs);
   add(0xA4, h::ReportKey, 0.3 * kMs);

@@ -65,7 +65,15 @@ uint32_t Disc::Capacity() const {
   return RecordedEnd();
 }
 
+bool Disc::Writing() const {
+  return !sessions.empty() && !sessions.back().closed && sessions.back().tracks.back().open;
+}
+
 std::optional<uint32_t> Disc::NextWritable() const {
+  if (intermediate) {
+    const uint32_t end = RecordedEnd();
+    return end < Capacity() ? std::optional<uint32_t>(end) : std::nullopt;
+  }
   if (!Sequential()) return std::nullopt;
   uint32_t next = 0;
   if (!sessions.empty()) {
@@ -88,6 +96,7 @@ uint32_t Disc::FreeBlocks() const {
 
 Disc::Status Disc::DiscStatus() const {
   if (media == Media::DvdRam) return Status::Other;
+  if (intermediate) return Status::Incomplete;
   if (RandomWritable()) return Status::Complete;
   if (sessions.empty()) return Status::Empty;
   return Appendable() ? Status::Incomplete : Status::Complete;
@@ -98,7 +107,7 @@ uint8_t Disc::LastSessionState() const {
     case Status::Empty:
       return 0;
     case Status::Incomplete:
-      return sessions.back().closed ? 0 : 1;
+      return sessions.empty() || sessions.back().closed ? 0 : 1;
     default:
       return 3;
   }
@@ -126,7 +135,7 @@ std::optional<Disc::TrackInfo> Disc::TrackByNumber(size_t number) const {
     }
   }
   const auto next = NextWritable();
-  if (number != n + 1 || !next) return std::nullopt;
+  if (number != n + 1 || !next || Writing()) return std::nullopt;
   Track blank;
   blank.start = *next;
   blank.length = Capacity() - *next;
@@ -208,6 +217,10 @@ std::string CheckDisc(const Disc& disc) {
       if (t.length == 0) return name + " is empty";
       if (t.start < previousEnd) return name + " overlaps the one before it";
       if (t.End() > capacity) return name + " ends beyond the capacity of the disc";
+      if (t.open &&
+          (&t != &session.tracks.back() || session.closed || s + 1 != disc.sessions.size())) {
+        return name + " is open, and only the last track of an open session can be";
+      }
       if (IsDvd(disc.media) && t.mode != TrackMode::Mode1) {
         return name + ": DVD tracks hold 2048-byte blocks (mode1)";
       }

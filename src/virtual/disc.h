@@ -8,6 +8,7 @@
 
 #include "virtual/media.h"
 #include "virtual/msf.h"
+#include "virtual/written_data.h"
 
 namespace dorvex::vdrive {
 
@@ -20,6 +21,9 @@ struct Track {
   // Q sub-channel control nibble: 4 data, 0 audio; bit 0 marks an incremental data track.
   uint8_t control = 4;
   uint32_t packetSize = 0;  // fixed packets of this many blocks; 0 when not packet-written
+  // Being written: the last track of an open session, taking more data at End(). It is the
+  // invisible track, reaching to the end of the disc until it is closed.
+  bool open = false;
   uint32_t End() const { return start + length; }
 };
 
@@ -67,6 +71,8 @@ struct ErrorLevels {
   double c2 = 0;
   double pi = 0;   // per 8 ECC blocks of DVD
   double pif = 0;  // per ECC block
+  // Pre-groove (ATIP/ADIP) address units read wrong, per cent; every groove has a few.
+  double ater = 0.3;
 };
 
 // A disc: what is recorded on it and what its lead-in and pre-groove say about it.
@@ -95,6 +101,15 @@ struct Disc {
   double ratedSpeed = 0;       // the fastest writing (X) the disc is made for; 0: any
   ErrorLevels levels;
   std::vector<Defect> defects;
+  // A restricted overwrite DVD-RW after a quick format: formatted only as far as it has been
+  // written, appendable at the recorded end until its session is closed.
+  bool intermediate = false;
+  // Reading and writing drop to at most `poorZoneX` (0: half the drive's top speed) from
+  // block `poorZoneStart` on (0: no such zone): the outer zone of a poor disc.
+  uint32_t poorZoneStart = 0;
+  double poorZoneX = 0;
+  // The data the drive wrote (blocks not in it read as recorded by the profile).
+  WrittenData written;
 
   // Facts that follow from the ones above.
   enum class Status : uint8_t { Empty = 0, Incomplete = 1, Complete = 2, Other = 3 };
@@ -119,6 +134,8 @@ struct Disc {
   uint32_t Capacity() const;
   std::optional<uint32_t> NextWritable() const;
   bool Appendable() const { return NextWritable().has_value(); }
+  // The last track is open (being written).
+  bool Writing() const;
   uint32_t FreeBlocks() const;
   Status DiscStatus() const;
   // READ DISC INFORMATION's state of the last session: 0 empty, 1 incomplete, 3 complete.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "virtual/sense_codes.h"
+#include "virtual/write_model.h"
 
 namespace dorvex::vdrive {
 
@@ -25,6 +26,7 @@ DriveCore::DriveCore(Profile profile) : model_(std::move(profile.drive)), seed_(
 }
 
 void DriveCore::Update() {
+  SettleWriter(*this);
   if (state_.spindle != Spindle::SpinningUp || clock_.NowNanos() < state_.readyAt) return;
   state_.spindle = state_.disc && !state_.trayOpen ? Spindle::Spinning : Spindle::Stopped;
   if (state_.discChanged && state_.disc) {
@@ -48,6 +50,7 @@ Sense DriveCore::MediumStatus() const {
   if (state_.spindle == Spindle::SpinningUp) return sense::kBecomingReady;
   if (!state_.disc) return sense::kNoMediumTrayClosed;
   if (!model_.Reads(state_.disc->media)) return sense::kIncompatibleMedium;
+  if (state_.writer.work != WriterWork::None) return WorkSense(state_.writer.work);
   return sense::kGood;
 }
 
@@ -71,6 +74,7 @@ double DriveCore::OpenTray() {
   if (state_.trayOpen) return 0;
   state_.trayOpen = true;
   state_.spindle = Spindle::Stopped;
+  state_.writer = WriterState{};  // an open tray ends a recording and aborts a format
   state_.discChanged = false;
   if (state_.disc) state_.mediaEvent = MediaEvent::MediaRemoval;
   return model_.trayOpenSeconds;
@@ -89,6 +93,7 @@ double DriveCore::CloseTray() {
 void DriveCore::ReplaceDisc(std::optional<Disc> disc) {
   const bool had = state_.disc.has_value();
   state_.disc = std::move(disc);
+  state_.writer = WriterState{};
   if (state_.trayOpen) return;
   state_.spindle = Spindle::SpinningUp;
   state_.readyAt =

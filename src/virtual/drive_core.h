@@ -9,7 +9,9 @@
 #include "system/clock.h"
 #include "virtual/disc.h"
 #include "virtual/drive_model.h"
+#include "virtual/measure/measure_state.h"
 #include "virtual/profile_loader.h"
+#include "virtual/write_state.h"
 
 namespace dorvex::vdrive {
 
@@ -42,6 +44,10 @@ struct DriveState {
   RegionState region;
   uint8_t booktypeSetting = 0;  // 0 normal, 1 DVD-ROM, 2 DVD+RW
   uint32_t head = 0;            // block under the pick-up
+  // Writing in progress, flushes, closes and formats (write_model.h; WriteHead() there tells
+  // where the laser writes).
+  WriterState writer;
+  MeasureState measure;  // playback and the vendor measuring mode (measure/)
 };
 
 // The drive's model, state and clock, shared by the command handlers.

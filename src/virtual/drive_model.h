@@ -77,6 +77,7 @@ struct DriveModel {
   double trayOpenSeconds = 1.0;
   double trayCloseSeconds = 1.2;
   double fullStrokeMs = 130;  // seek across the whole disc
+  double layerJumpMs = 40;    // refocusing on the other layer of a two-layer disc
 
   std::array<uint8_t, 2> flashId{};  // manufacturer, device
   LaserPower laser;

@@ -17,7 +17,14 @@ constexpr double kDvdFullDualLayer = 2086912.0;
 constexpr double kCdBlocksPerX = 75.0;
 constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
 constexpr double kSettleSeconds = 0.002;
-constexpr double kLayerJumpSeconds = 0.025;
+// Requests in kB/s name speeds a little below the exact multiple (8x CD is 1408, 7.98x).
+constexpr double kSpeedTolerance = 1.01;
+
+// The cap of a poor disc's outer zone at a block; `top` where there is none.
+double PoorZoneCap(const Disc& disc, uint32_t lba, double top) {
+  if (disc.poorZoneStart == 0 || lba < disc.poorZoneStart) return top;
+  return disc.poorZoneX > 0 ? std::min(top, disc.poorZoneX) : top / 2;
+}
 
 }  // namespace
 
@@ -71,9 +78,69 @@ double RadiusMm(const Disc& disc, uint32_t lba) {
 double ReadXAt(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba) {
   const bool dvd = IsDvd(disc.media);
   const double maxX = MaxReadX(drive, &disc);
-  const double cavX = maxX * RadiusMm(disc, lba) / kOuterMm;
+  const double cavX = PoorZoneCap(disc, lba, maxX * RadiusMm(disc, lba) / kOuterMm);
   if (requestKBps == 0xFFFF) return std::max(cavX, 1.0);
   return std::max(std::min(FromKBps(requestKBps, dvd), cavX), 1.0);
+}
+
+double BlocksPerX(bool dvd) {
+  return dvd ? kDvdBlocksPerX : kCdBlocksPerX;
+}
+
+double SpindleLimitX(const DriveModel& drive, const Disc& disc, uint32_t lba) {
+  double top = drive.Speeds(IsCd(disc.media) ? Media::CdRom : Media::DvdRom).readX;
+  if (top <= 0) top = MaxReadX(drive, &disc);
+  return top * RadiusMm(disc, lba) / kOuterMm;
+}
+
+double ChosenWriteX(const DriveModel& drive, const Disc& disc, uint16_t requestKBps) {
+  const std::vector<double> offered = WriteSpeedsX(drive, &disc);
+  if (offered.empty()) return 0;
+  if (requestKBps == 0xFFFF) return offered.front();
+  const double wanted = FromKBps(requestKBps, IsDvd(disc.media)) * kSpeedTolerance;
+  for (double x : offered) {
+    if (x <= wanted) return x;
+  }
+  return offered.back();
+}
+
+WriteStrategy StrategyFor(const DriveModel& drive, const Disc& disc, double x) {
+  if (x <= SpindleLimitX(drive, disc, 0) * kSpeedTolerance) return WriteStrategy::Clv;
+  return IsCavSpeed(x, IsDvd(disc.media)) ? WriteStrategy::Cav : WriteStrategy::Zclv;
+}
+
+double WriteXAt(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba) {
+  const double x = ChosenWriteX(drive, disc, requestKBps);
+  if (x <= 0) return 0;
+  const double limit = SpindleLimitX(drive, disc, lba);
+  double speed = x;
+  switch (StrategyFor(drive, disc, x)) {
+    case WriteStrategy::Clv:
+      break;
+    case WriteStrategy::Cav:
+      speed = std::min(x, limit);
+      break;
+    case WriteStrategy::Zclv: {
+      // The drive's own speed steps for the medium, fastest first.
+      const std::vector<double>& steps = drive.Speeds(disc.media).writeX;
+      speed = steps.empty() ? x : steps.back();
+      for (double step : steps) {
+        if (step <= x && step <= limit * kSpeedTolerance) {
+          speed = step;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  return std::max(PoorZoneCap(disc, lba, speed), 0.5);
+}
+
+double WriteSeconds(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba,
+                    uint32_t blocks) {
+  const double x = WriteXAt(drive, disc, requestKBps, lba);
+  if (x <= 0) return 0;
+  return blocks / (x * BlocksPerX(IsDvd(disc.media)));
 }
 
 double ReadSeconds(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba,
@@ -87,7 +154,7 @@ double SeekSeconds(const DriveModel& drive, const Disc& disc, uint32_t from, uin
   const double inner = IsCd(disc.media) ? kCdInnerMm : kDvdInnerMm;
   const double stroke = std::abs(RadiusMm(disc, to) - RadiusMm(disc, from)) / (kOuterMm - inner);
   double seconds = kSettleSeconds + drive.fullStrokeMs / 1000.0 * std::sqrt(std::min(stroke, 1.0));
-  if (disc.LayerOf(from) != disc.LayerOf(to)) seconds += kLayerJumpSeconds;
+  if (disc.LayerOf(from) != disc.LayerOf(to)) seconds += drive.layerJumpMs / 1000.0;
   return seconds;
 }
 

@@ -31,8 +31,31 @@ double RadiusMm(const Disc& disc, uint32_t lba);
 double ReadXAt(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba);
 double ReadSeconds(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba,
                    uint32_t blocks);
-// Moving the pick-up between two blocks: settle time plus a stroke growing with distance, and a
-// refocus when the layer changes.
+
+// 2048-byte blocks a second at 1x: 75 on CD, 676.3 on DVD.
+double BlocksPerX(bool dvd);
+// The most the spindle allows at a block: the drive's top speed for pressed discs of the kind
+// (48x CD, 16x DVD on the writer) scaled by the radius, reached at the outer edge.
+double SpindleLimitX(const DriveModel& drive, const Disc& disc, uint32_t lba);
+
+// How the drive turns the disc while writing at a speed.
+enum class WriteStrategy : uint8_t {
+  Clv,   // constant linear velocity: the speed all over the disc
+  Zclv,  // zones of constant linear velocity: the fastest of the drive's speeds the spindle
+         // allows there, stepping up outwards
+  Cav,   // constant angular velocity up to the speed (partial CAV when it is reached early)
+};
+// The speed the drive writes the loaded disc at for a request (kB/s, FFFFh the fastest): the
+// fastest speed it offers for the disc at or below the request, else the slowest one.
+double ChosenWriteX(const DriveModel& drive, const Disc& disc, uint16_t requestKBps);
+WriteStrategy StrategyFor(const DriveModel& drive, const Disc& disc, double x);
+// The writing speed at a block, by the strategy of the chosen speed and any poor zone.
+double WriteXAt(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba);
+double WriteSeconds(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba,
+                    uint32_t blocks);
+// Moving the pick-up between two blocks: settle time plus a stroke growing with the square root
+// of the radial distance (full stroke: the model's time), and the model's layer jump when the
+// layer changes.
 double SeekSeconds(const DriveModel& drive, const Disc& disc, uint32_t from, uint32_t to);
 
 }  // namespace dorvex::vdrive

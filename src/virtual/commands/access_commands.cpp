@@ -73,11 +73,11 @@ Sense Read10(Command& c) {
     }
     const size_t offset = static_cast<size_t>(done) * kBlockBytes;
     if (offset + kBlockBytes <= in.size()) {
-      FillUserData(seed, at, in.subspan(offset, kBlockBytes));
+      FillBlockData(disc, seed, at, in.subspan(offset, kBlockBytes));
     } else if (offset < in.size()) {
       // A buffer that ends inside the block gets its first part.
       std::array<uint8_t, kBlockBytes> block;
-      FillUserData(seed, at, block);
+      FillBlockData(disc, seed, at, block);
       std::copy_n(block.begin(), in.size() - offset, in.begin() + offset);
     }
   }
@@ -130,7 +130,7 @@ Sense ReadCd(Command& c) {
     const size_t size = static_cast<size_t>(main) + errorBytes + subBytes;
     if (offset >= in.size()) continue;  // past the buffer: read, but nowhere to put it
     std::array<uint8_t, kRawSectorBytes + 296 + 96> block{};  // C2 pointers zero: no errors
-    BuildSelected(seed, at, track->mode, selection, std::span(block).first(size));
+    BuildSelected(seed, at, track->mode, selection, std::span(block).first(size), &disc.written);
     const std::span<uint8_t> sub = std::span(block).subspan(size - subBytes, subBytes);
     const uint16_t number = TrackNumberOf(disc, at);
     if (subChannel == 2) BuildFormattedQ(*track, number, at, sub);
@@ -243,7 +243,7 @@ Sense GetPerformance(Command& c) {
       const auto speedAt = [&](uint32_t lba) -> uint32_t {
         if (!write) return ToKBps(ReadXAt(d.Model(), *disc, d.State().readSpeedRequest, lba), dvd);
         if (!d.Model().Writes(disc->media) || writes.empty()) return 0;
-        return ToKBps(std::min(writes.front(), FromKBps(d.State().writeSpeedRequest, dvd)), dvd);
+        return ToKBps(WriteXAt(d.Model(), *disc, d.State().writeSpeedRequest, lba), dvd);
       };
       const size_t at = a.Size();
       a.U32(at, first);

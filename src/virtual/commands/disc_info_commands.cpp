@@ -277,8 +277,8 @@ Sense ReadDiscInformation(Command& c) {
   const auto status = disc.DiscStatus();
   const auto sessions = static_cast<uint32_t>(disc.ReportedSessions());
   const auto lastSessionFirst = disc.FirstTrackOfSession(sessions);
-  const auto lastTrack =
-      std::max<uint32_t>(static_cast<uint32_t>(disc.TrackCount() + (disc.Appendable() ? 1 : 0)), 1);
+  const auto lastTrack = std::max<uint32_t>(
+      static_cast<uint32_t>(disc.TrackCount() + (disc.Appendable() && !disc.Writing() ? 1 : 0)), 1);
   const uint32_t firstInLast = lastSessionFirst ? lastSessionFirst->number : lastTrack;
   Answer a = c.NewAnswer(34);
   a.U16(0, 32);
@@ -339,8 +339,9 @@ Sense ReadTrackInformation(Command& c) {
   a.U32(24, t.length);
   if (info->invisible) {
     a.U8(5, 0x04 | (dvd ? 0x01 : 0));  // data track, recorded incrementally
-    a.U8(6, 0x40 | 0x0F);              // blank, data mode not yet known
-    a.U8(7, 0x01);                     // next writable address valid
+    // Blank, data mode not yet known; restricted overwrite is written in fixed packets.
+    a.U8(6, 0x40 | (disc.restrictedOverwrite ? 0x30 : 0) | 0x0F);
+    a.U8(7, 0x01);  // next writable address valid
     a.U32(12, t.start);
     a.U32(16, t.length);
     a.U32(20, dvd ? 16 : 0);
@@ -349,6 +350,19 @@ Sense ReadTrackInformation(Command& c) {
   const bool packet = t.packetSize != 0;
   a.U8(5, (t.control & 0x0F) | (packet ? 0x01 : 0));
   const uint8_t dataMode = t.mode == TrackMode::Mode1 ? 1 : (t.mode == TrackMode::Audio ? 0x0F : 2);
+  if (t.open) {
+    // Being written: the invisible track, from its start to the end of the disc.
+    const uint32_t capacity = disc.Capacity();
+    a.U8(6, (packet ? 0x30 : (t.control & 0x01 ? 0x20 : 0)) | dataMode);
+    a.U8(7, 0x03);  // next writable and last recorded address valid
+    a.U32(12, t.End());
+    a.U32(16, capacity - t.End());
+    a.U32(20, packet ? t.packetSize : (dvd ? 16 : 0));
+    a.U32(24, capacity - t.start);
+    a.U32(28, t.End() - 1);
+    if (disc.layers > 1) a.U32(40, disc.layer0Size - 1);
+    return c.Send(a, c.Be16(7));
+  }
   a.U8(6, (disc.RandomWritable() ? 0x80 : 0) | (packet ? 0x30 : 0) | dataMode);
   // A recorded track takes no more data: the invisible track after it does.
   a.U8(7, 0x02);  // last recorded address valid

@@ -5,7 +5,8 @@
 // The command handlers, grouped by file: primary commands (spc_commands.cpp), mode pages
 // (mode_commands.cpp), configuration (configuration_commands.cpp), disc structure
 // (disc_info_commands.cpp, dvd_structure_commands.cpp), media access (access_commands.cpp),
-// region (region_commands.cpp) and the vendor family (vendor_commands.cpp).
+// region (region_commands.cpp), writing and formatting (write_commands.cpp) and the vendor
+// family (vendor_commands.cpp).
 namespace dorvex::vdrive::handlers {
 
 Sense TestUnitReady(Command& c);
@@ -34,6 +35,11 @@ Sense Seek10(Command& c);
 Sense SetCdSpeed(Command& c);
 Sense SetStreaming(Command& c);
 Sense GetPerformance(Command& c);
+
+Sense Write10(Command& c);
+Sense SynchronizeCache(Command& c);
+Sense CloseTrackSession(Command& c);
+Sense FormatUnit(Command& c);
 
 Sense ReportKey(Command& c);
 Sense SendKey(Command& c);

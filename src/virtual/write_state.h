@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// What the drive remembers about writing between commands (part of DriveState).
+namespace dorvex::vdrive {
+
+// Work the drive goes on with after an immediate command returned; commands that need the
+// disc meanwhile get 02/04/08 (flushing its buffer), 02/04/07 (closing) or 02/04/04
+// (formatting).
+enum class WriterWork : uint8_t { None, Flushing, Closing, Formatting };
+
+struct WriterState {
+  // A recording: from the first WRITE of a track until the track is closed.
+  bool recording = false;
+  bool simulated = false;  // test write: the laser stays at read power, the disc is unchanged
+  uint32_t hostNext = 0;   // where the next WRITE must continue (sequential media)
+  // The laser: the block it writes next (fractional while moving) and the clock time that
+  // position holds for. It follows the data in the buffer, from laserReadyAt on (the power
+  // calibration before a recording starts).
+  double laserPos = 0;
+  int64_t laserTime = 0;
+  int64_t laserReadyAt = 0;
+  uint32_t bufferEnd = 0;  // one past the last block taken into the buffer
+
+  WriterWork work = WriterWork::None;
+  int64_t workUntil = 0;
+  // A format sent with the immediate bit: applied to the disc once it has run its time.
+  uint8_t pendingFormat = 0;  // format type; meaningful while work is Formatting
+};
+
+}  // namespace dorvex::vdrive
