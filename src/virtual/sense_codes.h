@@ -12,12 +12,14 @@ inline constexpr Sense kIncompatibleMedium{2, 0x30, 0x00};
 inline constexpr Sense kNoMediumTrayClosed{2, 0x3A, 0x01};
 inline constexpr Sense kNoMediumTrayOpen{2, 0x3A, 0x02};
 // 03h MEDIUM ERROR
+inline constexpr Sense kTrackFollowingError{3, 0x09, 0x00};
 inline constexpr Sense kUnrecoveredRead{3, 0x11, 0x00};
 // 05h ILLEGAL REQUEST
 inline constexpr Sense kParameterListLength{5, 0x1A, 0x00};
 inline constexpr Sense kInvalidOpcode{5, 0x20, 0x00};
 inline constexpr Sense kLbaOutOfRange{5, 0x21, 0x00};
 inline constexpr Sense kInvalidField{5, 0x24, 0x00};
+inline constexpr Sense kCommandSequenceError{5, 0x2C, 0x00};
 inline constexpr Sense kInvalidParameter{5, 0x26, 0x00};
 inline constexpr Sense kIncompatibleFormat{5, 0x30, 0x02};
 inline constexpr Sense kCannotWriteUnformatted{5, 0x30, 0x05};

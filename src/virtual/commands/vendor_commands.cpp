@@ -1,10 +1,10 @@
 // The vendor family's DFh and F3h commands: the drive and disc queries (laser power, flash
-// ROM id, media id, media table, book type). The measuring commands (DFh 01h/07h/82h/90h/
-// 97h/98h/A0h and F3h 0Eh) belong to the playback models and answer 05/24/00 until a model
-// is attached to their sub-codes below.
+// ROM id, media id, media table, book type) here, and the measuring commands (DFh 01h/07h/
+// 82h/90h/97h/98h/A0h and F3h 0Eh) of measure_commands.cpp.
 #include <algorithm>
 
 #include "virtual/commands/handlers.h"
+#include "virtual/commands/measure_handlers.h"
 
 namespace dorvex::vdrive::handlers {
 
@@ -119,16 +119,30 @@ Sense VendorDf(Command& c) {
         default:
           return sense::kInvalidField;
       }
+    case 0x01:
+      return DiagSession(c);
+    case 0x07:
+      return DiagSetMode(c);
     case 0x11:
       return ReportFlashId(c);
+    case 0x82:
+      return DiagRead(c);
+    case 0x90:
+      return DiagPrepare(c);
+    case 0x97:
+      return DiagNext(c);
+    case 0x98:
+      return DiagNextAtip(c);
+    case 0xA0:
+      return DiagSeek(c);
     default:
       return sense::kInvalidField;
   }
 }
 
-// F3h: byte 1 sub-code. 0Eh (the status read of the error scans) comes with the playback
-// model.
-Sense VendorF3(Command&) {
+// F3h: byte 1 sub-code; 0Eh the status read of the error scans.
+Sense VendorF3(Command& c) {
+  if (c.Byte(1) == 0x0E) return ErrorReport(c);
   return sense::kInvalidField;
 }
 
