@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "virtual/builtin_profiles.h"
+#include "virtual/measure/defects.h"
 #include "virtual/profile_loader.h"
 
 namespace dorvex::vdrive {
@@ -71,6 +72,12 @@ double NonNegative(const Json& v, const std::string& where) {
     Fail(where, "expected a number of 0 or more");
   }
   return v.get<double>();
+}
+
+double Percent(const Json& v, const std::string& where) {
+  const double p = NonNegative(v, where);
+  if (p > 100) Fail(where, "expected a per cent, 0 to 100");
+  return p;
 }
 
 bool Flag(const Json& v, const std::string& where) {
@@ -223,8 +230,13 @@ std::vector<Defect> ReadDefects(const Json& v, const std::string& where) {
     Defect d;
     d.kind = static_cast<DefectKind>(NamedNumber(v[i]["kind"], At(here, "kind"), kDefectKinds, 6));
     d.lba = U32(v[i]["lba"], At(here, "lba"));
-    if (v[i].contains("length")) d.length = U32(v[i]["length"], At(here, "length"));
-    if (v[i].contains("level")) d.level = NonNegative(v[i]["level"], At(here, "level"));
+    d.length = v[i].contains("length") ? U32(v[i]["length"], At(here, "length"))
+                                       : DefaultDefectLength(d.kind);
+    if (d.length == 0) Fail(At(here, "length"), "a defect covers at least one block");
+    if (v[i].contains("level")) {
+      d.level = d.kind == DefectKind::AtipErrors ? Percent(v[i]["level"], At(here, "level"))
+                                                 : NonNegative(v[i]["level"], At(here, "level"));
+    }
     defects.push_back(d);
   }
   return defects;
@@ -246,7 +258,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
                        "capacity",  "layers",        "layer0Size", "trackPath",
                        "bookType",  "bookVersion",   "regionMask", "copyProtection",
                        "formatted", "ratedSpeed",    "c1",         "c2",
-                       "pi",        "pif",           "defects"});
+                       "pi",        "pif",           "ater",       "defects"});
   if (v.contains("profile")) ReadDisc(v["profile"], At(where, "profile"), out);
   if (v.size() == (v.contains("profile") ? 1u : 0u)) return;
   if (!out) Fail(where, "the empty profile has no disc to change; start from a disc profile");
@@ -338,6 +350,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   if (v.contains("c2")) d.levels.c2 = NonNegative(v["c2"], At(where, "c2"));
   if (v.contains("pi")) d.levels.pi = NonNegative(v["pi"], At(where, "pi"));
   if (v.contains("pif")) d.levels.pif = NonNegative(v["pif"], At(where, "pif"));
+  if (v.contains("ater")) d.levels.ater = Percent(v["ater"], At(where, "ater"));
   if (v.contains("defects")) d.defects = ReadDefects(v["defects"], At(where, "defects"));
 
   const std::string problem = CheckDisc(d);

@@ -5,6 +5,7 @@
 // covers.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "virtual/commands/measure_handlers.h"
 #include "virtual/measure/defects.h"
@@ -13,6 +14,7 @@
 #include "virtual/measure/playback.h"
 #include "virtual/msf.h"
 #include "virtual/performance.h"
+#include "virtual/write_model.h"
 
 namespace dorvex::vdrive::handlers {
 
@@ -49,13 +51,13 @@ Sense Ready(Command& c) {
   return sense::kGood;
 }
 
-// Groove counting needs a recorder for the medium and a disc with a pre-groove.
+// Groove counting needs a disc with a pre-groove and a drive that records such discs.
 Sense GrooveSupport(Command& c) {
   const Sense status = Ready(c);
   if (status != sense::kGood) return status;
   const Disc& disc = *c.drive.ReadableDisc();
-  if (!c.drive.Model().Writes(disc.media)) return sense::kInvalidField;
   if (!HasGroove(disc)) return sense::kIncompatibleFormat;
+  if (!c.drive.Model().Writes(disc.media)) return sense::kInvalidField;
   return sense::kGood;
 }
 
@@ -67,9 +69,13 @@ Sense PlayableAt(const Disc& disc, uint32_t from, uint32_t to) {
   return sense::kGood;
 }
 
-// Where the laser is while the disc is written: the writer leaves the pick-up's block behind
-// each write.
-uint32_t WritePosition(const DriveCore& drive) {
+// Where the laser is while the disc is written; before a recording starts, where it will
+// start (the next writable address), or the pick-up's block.
+uint32_t WritePosition(DriveCore& drive) {
+  if (const std::optional<uint32_t> laser = WriteHead(drive)) return *laser;
+  if (const Disc* disc = drive.ReadableDisc()) {
+    if (const std::optional<uint32_t> next = disc->NextWritable()) return *next;
+  }
   return drive.State().head;
 }
 
