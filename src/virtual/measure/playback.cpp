@@ -116,7 +116,8 @@ Playback::Event Playback::FirstEvent(double from, double to) const {
                            : defect.kind == DefectKind::Jump || defect.kind == DefectKind::SkipBack;
     if (!moves || s_.fired[i] == s_.run) continue;
     const double at = defect.lba;
-    if (at <= from || at > to || (first.found && at >= first.at)) continue;
+    // A defect right under the pick-up fires as soon as it moves on.
+    if (at < from || at > to || (first.found && at >= first.at)) continue;
     first.found = true;
     first.at = at;
     first.seconds = 0;
