@@ -104,8 +104,9 @@ struct Disc {
   // A restricted overwrite DVD-RW after a quick format: formatted only as far as it has been
   // written, appendable at the recorded end until its session is closed.
   bool intermediate = false;
-  // Reading and writing drop to at most `poorZoneX` (0: half the drive's top speed) from
-  // block `poorZoneStart` on (0: no such zone): the outer zone of a poor disc.
+  // The outer zone of a poor disc: from block `poorZoneStart` on, reading and writing drop to
+  // at most `poorZoneX` (0: half the speed they would have).
+  bool poorZone = false;
   uint32_t poorZoneStart = 0;
   double poorZoneX = 0;
   // The data the drive wrote (blocks not in it read as recorded by the profile).

@@ -22,7 +22,7 @@ constexpr double kSpeedTolerance = 1.01;
 
 // The cap of a poor disc's outer zone at a block; `top` where there is none.
 double PoorZoneCap(const Disc& disc, uint32_t lba, double top) {
-  if (disc.poorZoneStart == 0 || lba < disc.poorZoneStart) return top;
+  if (!disc.poorZone || lba < disc.poorZoneStart) return top;
   return disc.poorZoneX > 0 ? std::min(top, disc.poorZoneX) : top / 2;
 }
 

@@ -1,5 +1,6 @@
 // JSON profiles: a built-in drive model and disc profile to start from, and the facts that
 // differ. The format is described in docs/virtual-drive.md.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -138,6 +139,10 @@ constexpr std::pair<const char*, uint8_t> kTrackModes[] = {
 constexpr std::pair<const char*, uint8_t> kDefectKinds[] = {
     {"unreadable", 0}, {"servo", 1},       {"skip-back", 2}, {"jump", 3},
     {"spike", 4},      {"atip-errors", 5}, {"skip", 6}};
+// In the order of Media.
+constexpr std::pair<const char*, uint8_t> kMediaNames[] = {
+    {"cd-rom", 0}, {"cd-r", 1},  {"cd-rw", 2},  {"dvd-rom", 3},  {"dvd-r", 4},
+    {"dvd-rw", 5}, {"dvd+r", 6}, {"dvd+rw", 7}, {"dvd+r-dl", 8}, {"dvd-ram", 9}};
 constexpr std::pair<const char*, uint8_t> kMediaClasses[] = {
     {"cd-r", 1},  {"cd-rw", 2},  {"ls-cdr", 3},  {"us-rw", 4},
     {"hs-rw", 5}, {"dvd+r", 10}, {"dvd+rw", 11}, {"dvd-r", 12}};
@@ -242,6 +247,25 @@ std::vector<Defect> ReadDefects(const Json& v, const std::string& where) {
   return defects;
 }
 
+// true (from 85 % of the disc on, at half speed), false, or {"start": lba, "maxSpeed": X}.
+void ReadPoorZone(const Json& v, const std::string& where, Disc& disc) {
+  disc.poorZoneStart = static_cast<uint32_t>(uint64_t{disc.Capacity()} * 85 / 100);
+  disc.poorZoneX = 0;
+  if (v.is_boolean()) {
+    disc.poorZone = v.get<bool>();
+    return;
+  }
+  if (!v.is_object()) Fail(where, "expected true, false or an object");
+  CheckKeys(v, where, {"start", "maxSpeed"});
+  disc.poorZone = true;
+  if (v.contains("start")) disc.poorZoneStart = U32(v["start"], At(where, "start"));
+  if (v.contains("maxSpeed")) {
+    disc.poorZoneX = NonNegative(v["maxSpeed"], At(where, "maxSpeed"));
+    if (disc.poorZoneX < 1) Fail(At(where, "maxSpeed"), "expected a speed of 1 (X) or more");
+  }
+  if (disc.poorZoneStart >= disc.Capacity()) Fail(At(where, "start"), "lies beyond the disc");
+}
+
 void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out) {
   if (v.is_string()) {
     const DiscProfile* p = FindDiscProfile(v.get<std::string>());
@@ -253,12 +277,13 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
     return;
   }
   RequireObject(v, where);
-  CheckKeys(v, where, {"profile",   "description",   "atip",       "mediaId",
-                       "mediaType", "mediaRevision", "sessions",   "finalized",
-                       "capacity",  "layers",        "layer0Size", "trackPath",
-                       "bookType",  "bookVersion",   "regionMask", "copyProtection",
-                       "formatted", "ratedSpeed",    "c1",         "c2",
-                       "pi",        "pif",           "ater",       "defects"});
+  CheckKeys(v, where, {"profile",      "description",   "atip",       "mediaId",
+                       "mediaType",    "mediaRevision", "sessions",   "finalized",
+                       "capacity",     "layers",        "layer0Size", "trackPath",
+                       "bookType",     "bookVersion",   "regionMask", "copyProtection",
+                       "formatted",    "ratedSpeed",    "c1",         "c2",
+                       "pi",           "pif",           "ater",       "defects",
+                       "poorOuterZone"});
   if (v.contains("profile")) ReadDisc(v["profile"], At(where, "profile"), out);
   if (v.size() == (v.contains("profile") ? 1u : 0u)) return;
   if (!out) Fail(where, "the empty profile has no disc to change; start from a disc profile");
@@ -352,6 +377,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   if (v.contains("pif")) d.levels.pif = NonNegative(v["pif"], At(where, "pif"));
   if (v.contains("ater")) d.levels.ater = Percent(v["ater"], At(where, "ater"));
   if (v.contains("defects")) d.defects = ReadDefects(v["defects"], At(where, "defects"));
+  if (v.contains("poorOuterZone")) ReadPoorZone(v["poorOuterZone"], At(where, "poorOuterZone"), d);
 
   const std::string problem = CheckDisc(d);
   if (!problem.empty()) Fail(where, problem);
@@ -385,6 +411,33 @@ std::vector<MediaListEntry> ReadMediaList(const Json& v, const std::string& wher
   return list;
 }
 
+// Per medium: "read" (X) and "write" (the X speeds offered; an empty list: not written).
+void ReadSpeeds(const Json& v, const std::string& where, DriveModel& d) {
+  RequireObject(v, where);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string here = At(where, it.key());
+    const Media media =
+        static_cast<Media>(NamedNumber(Json(it.key()), here, kMediaNames, kMediaCount - 1));
+    RequireObject(*it, here);
+    CheckKeys(*it, here, {"read", "write"});
+    SpeedTable& table = d.speeds[Index(media)];
+    if (it->contains("read")) table.readX = NonNegative((*it)["read"], At(here, "read"));
+    if (it->contains("write")) {
+      const Json& w = (*it)["write"];
+      if (!w.is_array()) Fail(At(here, "write"), "expected a list of speeds");
+      table.writeX.clear();
+      for (size_t i = 0; i < w.size(); ++i) {
+        const double x = NonNegative(w[i], At(At(here, "write"), i));
+        if (x <= 0) Fail(At(At(here, "write"), i), "expected a speed above 0");
+        table.writeX.push_back(x);
+      }
+      std::sort(table.writeX.rbegin(), table.writeX.rend());
+      d.writes = table.writeX.empty() ? static_cast<MediaSet>(d.writes & ~Bit(media))
+                                      : static_cast<MediaSet>(d.writes | Bit(media));
+    }
+  }
+}
+
 std::array<uint16_t, 2> PowerPair(const Json& v, const std::string& where) {
   if (!v.is_array() || v.size() != 2) Fail(where, "expected [base, value]");
   return {U16(v[0], At(where, 0)), U16(v[1], At(where, 1))};
@@ -405,7 +458,8 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
                        "dateCode",  "serial",        "flashId",          "laserPower",
                        "mediaList", "region",        "getConfiguration", "getPerformance",
                        "readsAtip", "regionControl", "vendorCommands",   "mediaListCommand",
-                       "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds"});
+                       "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds",
+                       "speeds",    "fullStrokeMs",  "layerJumpMs"});
   if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d);
   if (v.contains("vendor")) d.vendor = Text(v["vendor"], At(where, "vendor"), 8);
   if (v.contains("product")) d.product = Text(v["product"], At(where, "product"), 16);
@@ -468,6 +522,13 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
   }
   if (v.contains("spinUpSeconds"))
     d.spinUpSeconds = NonNegative(v["spinUpSeconds"], At(where, "spinUpSeconds"));
+  if (v.contains("speeds")) ReadSpeeds(v["speeds"], At(where, "speeds"), d);
+  if (v.contains("fullStrokeMs")) {
+    d.fullStrokeMs = NonNegative(v["fullStrokeMs"], At(where, "fullStrokeMs"));
+    if (d.fullStrokeMs <= 0) Fail(At(where, "fullStrokeMs"), "expected a time above 0");
+  }
+  if (v.contains("layerJumpMs"))
+    d.layerJumpMs = NonNegative(v["layerJumpMs"], At(where, "layerJumpMs"));
 }
 
 }  // namespace
