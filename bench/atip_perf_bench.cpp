@@ -114,7 +114,10 @@ void BM_AdipWriteScanBlankDvdPlusR(benchmark::State& state) {
   state.counters["samples"] = benchmark::Counter(samples, benchmark::Counter::kAvgIterations);
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_AdipWriteScanBlankDvdPlusR)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AdipWriteScanBlankDvdPlusR)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 
