@@ -68,30 +68,39 @@ struct Report {
   uint8_t byte0 = 0;
 };
 
-// `count` status reads from `start`, recovering from a failure as the scans do: the pick-up is
-// sent one unit past the last position read.
+// Status reads from `start` as the scans take them: on DVD every answer (one per ECC block),
+// on CD one per second of disc (the answers in between only move the position on). A failure
+// is recovered as the scans do: the pick-up is sent one unit past the last position read.
 std::vector<Report> StatusReads(AtapiDevice& dev, bool dvd, bool dual, uint32_t start,
                                 size_t count) {
   std::vector<Report> reports;
   EXPECT_TRUE(Seek10(dev, start, 0));
-  int64_t last = start;
+  const int64_t unit = dvd ? 16 : 75;
+  int64_t last = dvd ? start : static_cast<int64_t>(start) - unit;
   for (size_t i = 0; i < count; ++i) {
     Report r;
-    if (!ErrorReport(dev, kErrorReportStatus)) {
-      r.failure = LastSense(dev);
-      r.lba = last + (dvd ? 16 : 75);
-      last = r.lba;
-      Seek10(dev, static_cast<uint32_t>(last), 0);
-    } else if (dvd) {
-      const auto d = DecodeDvdErrorReport(dev.Received(), dual);
-      EXPECT_TRUE(d.has_value());
-      r = Report{d->address, d->pi, d->pif, {}, dev.Received()[0]};
-      last = r.lba;
-    } else {
+    for (int poll = 0; poll < 100000; ++poll) {
+      if (!ErrorReport(dev, kErrorReportStatus)) {
+        r.failure = LastSense(dev);
+        r.lba = last + unit;
+        last = r.lba;
+        Seek10(dev, static_cast<uint32_t>(last), 0);
+        break;
+      }
+      if (dvd) {
+        const auto d = DecodeDvdErrorReport(dev.Received(), dual);
+        EXPECT_TRUE(d.has_value());
+        r = Report{d->address, d->pi, d->pif, {}, dev.Received()[0]};
+        last = r.lba;
+        break;
+      }
       const auto c = DecodeCdErrorReport(dev.Received());
       EXPECT_TRUE(c.has_value());
+      if (c->lba < 0) continue;  // no time code decoded yet
+      if (c->lba >= last && c->lba < last + unit) continue;
       r = Report{c->lba, c->c1, c->c2, {}, 0};
-      if (r.lba >= 0) last = r.lba;
+      last = r.lba;
+      break;
     }
     reports.push_back(r);
   }
@@ -140,15 +149,27 @@ TEST(Playback, StatusReadsNameEveryUnitInTurn) {
   for (size_t i = 1; i < blocks.size(); ++i) {
     ASSERT_EQ(blocks[i].lba, blocks[i - 1].lba + 16) << i;
   }
-  // CD (a DVD-ROM drive): the first read after the seek has no time code yet (00:00:00), then
-  // every second of disc, named by the time it ends at.
+  // CD (a DVD-ROM drive): no time code right after the seek (00:00:00), then the frame the
+  // pick-up is at, at once, with the C1/C2 of the second just played.
   auto cd = Device("dvd-rom:cd-r");
-  const auto seconds = StatusReads(*cd, false, false, 4520, 50);
-  EXPECT_EQ(seconds[0].lba, -150);
-  EXPECT_EQ(seconds[1].lba, 4575);
-  for (size_t i = 2; i < seconds.size(); ++i) {
-    ASSERT_EQ(seconds[i].lba, seconds[i - 1].lba + 75) << i;
+  ASSERT_TRUE(Seek10(*cd, 4520, 0));
+  ASSERT_TRUE(ErrorReport(*cd, kErrorReportStatus));
+  EXPECT_EQ(DecodeCdErrorReport(cd->Received())->lba, -150);
+  std::optional<CdErrorReport> report;
+  do {
+    ASSERT_TRUE(ErrorReport(*cd, kErrorReportStatus));
+    report = DecodeCdErrorReport(cd->Received());
+  } while (report->lba < 0);
+  EXPECT_GE(report->lba, 4520);
+  EXPECT_LT(report->lba, 4520 + 20);
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t before = report->lba;
+    ASSERT_TRUE(ErrorReport(*cd, kErrorReportStatus));
+    report = DecodeCdErrorReport(cd->Received());
+    ASSERT_GE(report->lba, before);
+    ASSERT_LE(report->lba, before + 4);  // polls come far faster than the disc turns
   }
+  EXPECT_GT(report->lba, 4520 + 75);
   // Past the recorded end of a closed disc there is nothing to play.
   auto end = Device("dvd+r");
   const auto last = StatusReads(*end, true, false, 2000000 - 48, 5);

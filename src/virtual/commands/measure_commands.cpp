@@ -163,6 +163,70 @@ Sense ReadCounts(Command& c) {
   return c.Send(a, kDiagLength);
 }
 
+// Why a status read of blocks [from, to) fails, after the drive's retries; GOOD when it does
+// not.
+Sense StatusFailure(const Disc& disc, Playback& playback, uint32_t from, uint32_t to) {
+  Sense failure;
+  switch (disc.Locate(from)) {
+    case Disc::Area::Recorded:
+      failure = PlayableAt(disc, from, to);
+      break;
+    case Disc::Area::Beyond:
+      return sense::kLbaOutOfRange;
+    default:
+      failure = sense::kUnrecoveredRead;
+      break;
+  }
+  if (failure != sense::kGood) playback.Hold(kStatusRetrySeconds);
+  return failure;
+}
+
+Sense CdStatus(Command& c, Playback& playback) {
+  const Disc& disc = *c.drive.ReadableDisc();
+  Answer a = c.NewAnswer(kStatusLength);
+  if (!playback.TimeCodesLocked()) return c.Send(a, kStatusLength);
+  const uint32_t at = playback.Block();
+  const Sense failure = StatusFailure(disc, playback, at, at + 1);
+  if (failure != sense::kGood) return failure;
+  const Msf t = LbaToMsf(at);
+  a.U8(1, t.minute);
+  a.U8(2, t.second);
+  a.U8(3, t.frame);
+  // The second just played: the one holding the block before the pick-up.
+  const CountPair counts =
+      ErrorModel(disc, c.drive.Seed()).CdSecond((at > 0 ? at - 1 : 0) / kCdSecond);
+  a.U16(4, counts.first);
+  a.U16(6, counts.second);
+  return c.Send(a, kStatusLength);
+}
+
+Sense DvdStatus(Command& c, Playback& playback) {
+  const Disc& disc = *c.drive.ReadableDisc();
+  // The block being played is reported once it is complete; right after a repositioning, the
+  // first one that starts there. A jump on the way moves the pick-up to another block.
+  double end = 0;
+  bool reached = false;
+  for (int tries = 0; tries < 8 && !reached; ++tries) {
+    double from = std::floor(playback.Position() / kEccBlock) * kEccBlock;
+    if (from < playback.RunStart()) from += kEccBlock;
+    end = from + kEccBlock;
+    if (end > playback.End()) return sense::kLbaOutOfRange;
+    reached = playback.PlayTo(end);
+  }
+  if (!reached) return sense::kUnrecoveredRead;
+  const uint32_t to = static_cast<uint32_t>(end);
+  const uint32_t from = to - kEccBlock;
+  const Sense failure = StatusFailure(disc, playback, from, to);
+  if (failure != sense::kGood) return failure;
+  const CountPair counts = ErrorModel(disc, c.drive.Seed()).EccBlock(from / kEccBlock);
+  Answer a = c.NewAnswer(kStatusLength);
+  a.U32(0, from);
+  if (disc.layers > 1) a.U8(0, disc.LayerOf(from));
+  a.U16(4, counts.first);
+  a.U16(6, counts.second);
+  return c.Send(a, kStatusLength);
+}
+
 }  // namespace
 
 // DF 90 a b: prepares groove counting; a = AAh, b = 00h.
@@ -266,72 +330,20 @@ Sense DiagRead(Command& c) {
   return what == kReadCounts ? ReadCounts(c) : ReadPosition(c);
 }
 
-// F3 0E 00 00 00 00 00 00 10: the status read. It returns once the drive has played the next
-// second of CD or ECC block of DVD: CD bytes 1-3 the binary minute, second, frame the second
-// ends at (00:00:00 on the first read after the pick-up was moved: no time code decoded yet),
-// bytes 4-5 C1, 6-7 C2; DVD bytes 0-3 the ECC block's address (byte 0 the layer on a two-layer
-// disc), 4-5 PI, 6-7 PIF. A block it cannot read fails with 03/11/00 or 03/09/00.
+// F3 0E 00 00 00 00 00 00 10: the status read. CD: bytes 1-3 the binary minute, second, frame
+// the pick-up is at (00:00:00 while the time codes are not decoded after a seek), bytes 4-5 C1
+// and 6-7 C2 of the second just played; it answers at once, so a scan polls it many times a
+// second. DVD: it returns once the drive has played the ECC block under the pick-up, bytes 0-3
+// the block's address (byte 0 the layer on a two-layer disc), 4-5 PI, 6-7 PIF. A spot the drive
+// cannot read fails with 03/11/00 or 03/09/00 after a moment of retries.
 Sense ErrorReport(Command& c) {
   if (c.Byte(8) != kStatusVariant) return sense::kInvalidField;
   const Sense status = Ready(c);
   if (status != sense::kGood) return status;
   const Disc& disc = *c.drive.ReadableDisc();
-  const bool cd = IsCd(disc.media);
-  PlaybackState& play = Measure(c).play;
   Playback playback(c);
   playback.CatchUp();
-  Answer a = c.NewAnswer(kStatusLength);
-  if (cd && !play.reported) {
-    play.reported = true;
-    return c.Send(a, kStatusLength);
-  }
-  play.reported = true;
-
-  const double unit = cd ? kCdSecond : kEccBlock;
-  double end = 0;
-  bool reached = false;
-  // The unit being played is reported once it is complete; right after a repositioning, the
-  // first one that starts there. A jump on the way moves the pick-up to another unit.
-  for (int tries = 0; tries < 8 && !reached; ++tries) {
-    double from = std::floor(playback.Position() / unit) * unit;
-    if (!cd && from < playback.RunStart()) from += unit;
-    end = from + unit;
-    if (end > playback.End()) return sense::kLbaOutOfRange;
-    reached = playback.PlayTo(end);
-  }
-  if (!reached) return sense::kUnrecoveredRead;
-  const uint32_t to = static_cast<uint32_t>(end);
-  const uint32_t from = to - static_cast<uint32_t>(unit);
-  switch (disc.Locate(from)) {
-    case Disc::Area::Recorded:
-      break;
-    case Disc::Area::Beyond:
-      return sense::kLbaOutOfRange;
-    default:
-      c.extraSeconds += kStatusRetrySeconds;
-      return sense::kUnrecoveredRead;
-  }
-  const Sense readable = PlayableAt(disc, from, to);
-  if (readable != sense::kGood) {
-    c.extraSeconds += kStatusRetrySeconds;
-    return readable;
-  }
-  const ErrorModel model(disc, c.drive.Seed());
-  CountPair counts;
-  if (cd) {
-    const Msf t = LbaToMsf(to);
-    a.U8(1, t.minute);
-    a.U8(2, t.second);
-    a.U8(3, t.frame);
-    counts = model.CdSecond(from / kCdSecond);
-  } else {
-    a.U32(0, from);
-    if (disc.layers > 1) a.U8(0, disc.LayerOf(from));
-    counts = model.EccBlock(from / kEccBlock);
-  }
-  a.U16(4, counts.first);
-  a.U16(6, counts.second);
-  return c.Send(a, kStatusLength);
+  return IsCd(disc.media) ? CdStatus(c, playback) : DvdStatus(c, playback);
 }
 
 }  // namespace dorvex::vdrive::handlers

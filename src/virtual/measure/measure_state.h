@@ -19,7 +19,6 @@ struct PlaybackState {
   uint32_t run = 0;             // repositionings so far; a jump defect fires once per run
   std::vector<uint32_t> fired;  // per defect of the disc: run + 1 it last fired in, 0 never
   int64_t lockNanos = 0;        // CD time codes read as 00:00:00 until the decoder locks
-  bool reported = false;        // a status read has answered since the last repositioning
 };
 
 enum class MeasureMode : uint8_t { ErrorRate = 0, Groove = 1 };

@@ -13,8 +13,8 @@ namespace {
 constexpr double kStepBlocks = 2048;
 // A bound on steps per call, whatever the numbers.
 constexpr int kMaxSteps = 1 << 20;
-// Time a CD drive takes to decode sub-channel time codes again after a seek.
-constexpr double kTimeCodeLockSeconds = 0.02;
+// Sub-channel frames a CD drive reads before it trusts their time codes again after a seek.
+constexpr double kTimeCodeLockFrames = 8;
 constexpr double kCdBlocksPerX = 75.0;
 constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
 
@@ -65,8 +65,7 @@ void Playback::Restart(uint32_t lba) {
   s_.position = std::min(lba, end_);
   s_.runFrom = std::min(lba, end_);
   s_.atNanos = PresentNanos();
-  s_.lockNanos = s_.atNanos + Nanos(kTimeCodeLockSeconds);
-  s_.reported = false;
+  s_.lockNanos = s_.atNanos + Nanos(kTimeCodeLockFrames / Rate(s_.position));
   ++s_.run;
   Leave();
 }
@@ -81,6 +80,11 @@ void Playback::CatchUp() {
   }
   s_.atNanos = std::max(s_.atNanos, now);
   Leave();
+}
+
+void Playback::Hold(double seconds) {
+  c_.extraSeconds += seconds;
+  s_.atNanos = PresentNanos();
 }
 
 bool Playback::PlayTo(double target) {

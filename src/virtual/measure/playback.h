@@ -26,6 +26,8 @@ class Playback {
   // Plays on until the pick-up reaches `target`; the time it takes goes to the command. False
   // when a jump defect moved the pick-up on the way, or the disc ends first.
   bool PlayTo(double target);
+  // The drive keeps the pick-up where it is for `seconds` of the command (retrying a block).
+  void Hold(double seconds);
 
   double Position() const;
   uint32_t Block() const;
@@ -33,7 +35,7 @@ class Playback {
   uint32_t RunStart() const;
   // One past the last block the pick-up can reach.
   uint32_t End() const { return end_; }
-  // CD time codes are decoded again a moment after each repositioning.
+  // CD time codes are decoded again a few frames after each repositioning.
   bool TimeCodesLocked() const;
   int64_t PresentNanos() const;
 
