@@ -9,7 +9,9 @@ int main(int argc, char** argv) {
   using namespace dorvex::cli;
   CLI::App app{"Dorvex " + dorvex::OSInfo::FileVersion() +
                ": judges optical drives and the discs in them"};
-  app.require_subcommand(1);
+  // Commands may follow each other on one line; they share one drive object, so a virtual
+  // disc written by the first is the disc the next one reads. The first failure ends the run.
+  app.require_subcommand(1, 0);
   app.set_version_flag("--version", dorvex::OSInfo::FileVersion());
 
   GlobalOptions options;
@@ -28,7 +30,9 @@ int main(int argc, char** argv) {
   for (const Command& command : CommandRegistry()) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
     auto run = command.setup(*sub);
-    sub->callback([&status, &context, run] { status = run(context); });
+    sub->callback([&status, &context, run] {
+      if (status == 0) status = run(context);
+    });
   }
 
   try {
