@@ -17,6 +17,10 @@ constexpr double kDvdFullDualLayer = 2086912.0;
 constexpr double kCdBlocksPerX = 75.0;
 constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
 constexpr double kSettleSeconds = 0.002;
+// The part of a stroke's time that any seek beyond a short jump pays (access and settling);
+// it grows in over the first 2 % of the radius, so a jump of a few tracks stays short.
+constexpr double kAccessShare = 0.15;
+constexpr double kAccessRamp = 0.02;
 // Requests in kB/s name speeds a little below the exact multiple (8x CD is 1408, 7.98x).
 constexpr double kSpeedTolerance = 1.01;
 
@@ -153,7 +157,10 @@ double SeekSeconds(const DriveModel& drive, const Disc& disc, uint32_t from, uin
   if (from == to) return 0;
   const double inner = IsCd(disc.media) ? kCdInnerMm : kDvdInnerMm;
   const double stroke = std::abs(RadiusMm(disc, to) - RadiusMm(disc, from)) / (kOuterMm - inner);
-  double seconds = kSettleSeconds + drive.fullStrokeMs / 1000.0 * std::sqrt(std::min(stroke, 1.0));
+  const double d = std::min(stroke, 1.0);
+  const double share =
+      (1 - kAccessShare) * std::sqrt(d) + kAccessShare * std::min(1.0, d / kAccessRamp);
+  double seconds = kSettleSeconds + drive.fullStrokeMs / 1000.0 * share;
   if (disc.LayerOf(from) != disc.LayerOf(to)) seconds += drive.layerJumpMs / 1000.0;
   return seconds;
 }

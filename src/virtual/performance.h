@@ -54,8 +54,8 @@ double WriteXAt(const DriveModel& drive, const Disc& disc, uint16_t requestKBps,
 double WriteSeconds(const DriveModel& drive, const Disc& disc, uint16_t requestKBps, uint32_t lba,
                     uint32_t blocks);
 // Moving the pick-up between two blocks: settle time plus a stroke growing with the square root
-// of the radial distance (full stroke: the model's time), and the model's layer jump when the
-// layer changes.
+// of the radial distance and a fixed access share (full stroke: the model's time), and the
+// model's layer jump when the layer changes.
 double SeekSeconds(const DriveModel& drive, const Disc& disc, uint32_t from, uint32_t to);
 
 }  // namespace dorvex::vdrive
