@@ -1,0 +1,109 @@
+#include "virtual/preload/drive_slot.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace dorvex::vdrive::preload {
+
+namespace {
+
+void Report(const std::string& text) {
+  const std::string line = "dorvex-vdrive: " + text + "\n";
+  // Straight to the descriptor: no stdio state of the host program is touched.
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+}  // namespace
+
+VirtualDrive* DriveSlot::Drive() {
+  if (drive_ || failed_) return drive_.get();
+  std::string error;
+  drive_ = VirtualDrive::Create(spec_, error);
+  if (!drive_) {
+    failed_ = true;
+    Report("cannot make a drive of '" + spec_ + "': " + error);
+    return nullptr;
+  }
+  drive_->GetClock().SetPace(pace_);
+  lastEnd_ = std::chrono::steady_clock::now();
+  return drive_.get();
+}
+
+DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirection direction,
+                                  std::span<uint8_t> data, int& sysError) {
+  Run run;
+  VirtualDrive* drive = Drive();
+  if (drive == nullptr) {
+    sysError = ENODEV;
+    return run;
+  }
+  sysError = 0;
+  VirtualClock& clock = drive->GetClock();
+  const auto now = std::chrono::steady_clock::now();
+  if (now > lastEnd_) {
+    Advance(clock, std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_));
+  }
+  const int64_t start = clock.NowNanos();
+  run.outcome = drive->Execute(cdb, direction, data);
+  const int64_t took = clock.NowNanos() - start;
+  run.durationMs = static_cast<uint32_t>(took / 1'000'000);
+  lastEnd_ = std::chrono::steady_clock::now();
+  if (trace_ > 0) Trace(cdb, direction, data, run);
+  return run;
+}
+
+void DriveSlot::Trace(std::span<const uint8_t> cdb, TransferDirection direction,
+                      std::span<const uint8_t> data, const Run& run) const {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto hex = [](std::string& out, std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      out += ' ';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  };
+  std::string line = name_ + ":";
+  hex(line, cdb);
+  const Outcome& o = run.outcome;
+  line += " -> status " + std::to_string(o.status);
+  if (o.senseLength >= 14) {
+    line += " sense ";
+    line += kHex[o.sense[2] & 15];
+    line += '/';
+    hex(line, std::span(o.sense).subspan(12, 2));
+  }
+  line +=
+      ", " + std::to_string(o.transferred) + " bytes, " + std::to_string(run.durationMs) + " ms";
+  if (trace_ > 1 && o.transferred > 0 && direction != TransferDirection::None) {
+    line += "\n   ";
+    hex(line, data.first(std::min<size_t>({o.transferred, data.size(), 64})));
+  }
+  Report(line);
+}
+
+void DriveSlot::Advance(VirtualClock& clock, std::chrono::nanoseconds duration) {
+  clock.SetPace(0);
+  clock.Advance(duration);
+  clock.SetPace(pace_);
+}
+
+void DriveSlot::Wait(std::chrono::nanoseconds duration) {
+  if (VirtualDrive* drive = Drive()) Advance(drive->GetClock(), duration);
+}
+
+std::string DriveSlot::Vendor() {
+  VirtualDrive* d = Drive();
+  return d ? d->Vendor() : std::string();
+}
+std::string DriveSlot::Model() {
+  VirtualDrive* d = Drive();
+  return d ? d->Product() : std::string();
+}
+std::string DriveSlot::Revision() {
+  VirtualDrive* d = Drive();
+  return d ? d->Revision() : std::string();
+}
+
+}  // namespace dorvex::vdrive::preload
