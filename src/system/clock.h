@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace dorvex {
 
@@ -52,8 +53,17 @@ class VirtualClock final : public Clock {
   static constexpr int64_t kFixedCalendarSeconds = 1'700'000'000;
 
  private:
+  // Sleeps until real time has caught up with virtual time `virtualNow` at `pace`.
+  void PaceTo(int64_t virtualNow, double pace);
+
   std::atomic<int64_t> now_{0};
   std::atomic<double> pace_;
+  // Pacing runs against one real and virtual starting point rather than sleeping each advance
+  // on its own: the many tiny advances of a scan would otherwise cost a sleep's overhead each.
+  std::mutex paceMutex_;
+  double pacedAt_ = 0.0;  // the pace the anchors belong to; 0 before the first paced advance
+  std::chrono::steady_clock::time_point realAnchor_;
+  int64_t virtualAnchor_ = 0;
 };
 
 }  // namespace dorvex
