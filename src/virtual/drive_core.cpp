@@ -74,7 +74,8 @@ double DriveCore::OpenTray() {
   if (state_.trayOpen) return 0;
   state_.trayOpen = true;
   state_.spindle = Spindle::Stopped;
-  state_.writer = WriterState{};  // an open tray ends a recording and aborts a format
+  state_.writer = WriterState{};    // an open tray ends a recording and aborts a format
+  state_.measure = MeasureState{};  // and ends measuring
   state_.discChanged = false;
   if (state_.disc) state_.mediaEvent = MediaEvent::MediaRemoval;
   return model_.trayOpenSeconds;
@@ -94,6 +95,7 @@ void DriveCore::ReplaceDisc(std::optional<Disc> disc) {
   const bool had = state_.disc.has_value();
   state_.disc = std::move(disc);
   state_.writer = WriterState{};
+  state_.measure = MeasureState{};
   if (state_.trayOpen) return;
   state_.spindle = Spindle::SpinningUp;
   state_.readyAt =

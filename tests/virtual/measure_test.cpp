@@ -542,6 +542,21 @@ TEST(Measuring, RefusedWhereARealDriveWould) {
   }
 }
 
+TEST(Measuring, OpeningTheTrayEndsCounting) {
+  TestDrive d("cd-r");
+  d.In({0xDF, 0x07, 0x00});
+  d.In({0xDF, 0x01, 0x00});
+  d.In({0xDF, 0x97, 0x00, 0x00});
+  EXPECT_EQ(d.LastSense(), kGood);
+  d.Drive().Core().OpenTray();
+  d.Drive().Core().CloseTray();
+  d.Wait(5);
+  d.TestUnitReady();  // the unit attention of the disc put back
+  EXPECT_EQ(d.TestUnitReady(), kGood);
+  d.In({0xDF, 0x97, 0x00, 0x00});
+  EXPECT_EQ(d.LastSense(), S(5, 0x2C, 0));
+}
+
 TEST(Measuring, ProfileDefectsAndGrooveLevel) {
   std::string error;
   auto profile = ParseJsonProfile(R"({"disc": {"profile": "cd-r-blank", "ater": 2.5,
