@@ -326,6 +326,16 @@ Sense ReadTrackInformation(Command& c) {
   } else if (type == 2) {
     info = disc.FirstTrackOfSession(value);
   }
+  // A DVD+RW that was never formatted has no tracks yet, but the disc information counts one:
+  // the blank disc itself, which answers as such.
+  if (!info && disc.media == Media::DvdPlusRw && !disc.formatted && disc.sessions.empty() &&
+      ((type == 1 && (value == 1 || value == 0xFF)) || (type == 0 && value < disc.Capacity()) ||
+       (type == 2 && value == 1))) {
+    Track blank;
+    blank.length = disc.Capacity();
+    blank.mode = TrackMode::Mode1;
+    info = Disc::TrackInfo{blank, 1, 1, true};
+  }
   if (!info) return sense::kInvalidField;
   const Track& t = info->track;
   const bool dvd = IsDvd(disc.media);
@@ -363,7 +373,10 @@ Sense ReadTrackInformation(Command& c) {
     if (disc.layers > 1) a.U32(40, disc.layer0Size - 1);
     return c.Send(a, c.Be16(7));
   }
-  a.U8(6, (disc.RandomWritable() ? 0x80 : 0) | (packet ? 0x30 : 0) | dataMode);
+  // RT: a recorded DVD+R track is a closed fragment, reported as a reserved track; the one
+  // track of a rewritable disc is a plain complete one.
+  const bool reserved = disc.media == Media::DvdPlusR || disc.media == Media::DvdPlusRDl;
+  a.U8(6, (reserved ? 0x80 : 0) | (packet ? 0x30 : 0) | dataMode);
   // A recorded track takes no more data: the invisible track after it does.
   a.U8(7, 0x02);  // last recorded address valid
   a.U32(20, t.packetSize);
