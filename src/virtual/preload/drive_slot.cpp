@@ -41,8 +41,11 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   }
   sysError = 0;
   VirtualClock& clock = drive->GetClock();
+  // While the drive is becoming ready the time a program waits between its polls passes for
+  // the drive too; otherwise its clock moves only with its work, as it does in-process, so
+  // a scan through the library sees the same drive as one without it.
   const auto now = std::chrono::steady_clock::now();
-  if (now > lastEnd_) {
+  if (becomingReady_ && now > lastEnd_) {
     Advance(clock, std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_));
   }
   const int64_t start = clock.NowNanos();
@@ -50,6 +53,9 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   const int64_t took = clock.NowNanos() - start;
   run.durationMs = static_cast<uint32_t>(took / 1'000'000);
   lastEnd_ = std::chrono::steady_clock::now();
+  const Outcome& o = run.outcome;
+  becomingReady_ =
+      o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 && o.sense[12] == 0x04;
   if (trace_ > 0) Trace(cdb, direction, data, run);
   return run;
 }

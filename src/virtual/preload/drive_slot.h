@@ -25,9 +25,7 @@ class DriveSlot {
     Outcome outcome;
     uint32_t durationMs = 0;
   };
-  // Runs a command. Between commands the drive's clock catches up with real time, so a
-  // drive spinning up while a program waits is ready when the program looks again.
-  // ENODEV in `sysError` when the SPEC could not be made into a drive.
+  // Runs a command. ENODEV in `sysError` when the SPEC could not be made into a drive.
   Run Execute(std::span<const uint8_t> cdb, TransferDirection direction, std::span<uint8_t> data,
               int& sysError);
 
@@ -60,6 +58,7 @@ class DriveSlot {
   std::unique_ptr<VirtualDrive> drive_;
   bool failed_ = false;
   std::chrono::steady_clock::time_point lastEnd_{};
+  bool becomingReady_ = false;  // the last command found the drive becoming ready
 
   // Advances the drive's clock without sleeping, whatever its pace.
   void Advance(VirtualClock& clock, std::chrono::nanoseconds duration);
