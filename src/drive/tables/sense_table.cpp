@@ -1,7 +1,9 @@
 #include "drive/tables/sense_table.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <system_error>
 
 #include "drive/atapi_device.h"
 
@@ -393,7 +395,19 @@ std::string DescribeSense(uint8_t key, uint8_t asc, uint8_t ascq) {
 
 std::string SenseText(const AtapiDevice& dev) {
   const CommandResult& result = dev.LastResult();
-  return DescribeSense(result.senseKey, result.asc, result.ascq);
+  if (result.sysError == 0) return DescribeSense(result.senseKey, result.asc, result.ascq);
+  // The command never reached the drive: there is no sense, and what the system said is the
+  // useful part.
+  std::string text;
+  AppendHex(text, result.cdb[0]);
+  text += "h refused by the system (";
+  text += std::error_code(result.sysError, std::generic_category()).message();
+  text += ")";
+  if (result.sysError == EPERM) {
+    text += ": through /dev/sr* the kernel passes vendor commands only to programs with "
+            "CAP_SYS_RAWIO; use the SG driver";
+  }
+  return text;
 }
 
 }  // namespace dorvex

@@ -24,7 +24,8 @@ std::span<const SenseRow> SenseTable();
 // the blank when no row has it).
 std::string DescribeSense(uint8_t key, uint8_t asc, uint8_t ascq);
 
-// DescribeSense of the last command's sense.
+// DescribeSense of the last command's sense; when the system refused to pass the command
+// ("DFh refused by the system (Operation not permitted): ..."), what it said instead.
 std::string SenseText(const AtapiDevice& dev);
 
 }  // namespace dorvex
