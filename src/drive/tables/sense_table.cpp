@@ -404,8 +404,9 @@ std::string SenseText(const AtapiDevice& dev) {
   text += std::error_code(result.sysError, std::generic_category()).message();
   text += ")";
   if (result.sysError == EPERM) {
-    text += ": through /dev/sr* the kernel passes vendor commands only to programs with "
-            "CAP_SYS_RAWIO; use the SG driver";
+    text +=
+        ": through /dev/sr* the kernel passes vendor commands only to programs with "
+        "CAP_SYS_RAWIO; use the SG driver";
   }
   return text;
 }
