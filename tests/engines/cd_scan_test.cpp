@@ -212,6 +212,42 @@ TEST_F(CdScan, StatusReadEndsOnAnyOtherFailure) {
   EXPECT_EQ(h_.drive.Sent(0x1B).back().cdb[4], 0x00);  // the disc is stopped
 }
 
+TEST_F(CdScan, ScansThatNeverStartSayWhyInsteadOfDone) {
+  const struct {
+    const char* name;
+    bool statusRead;
+    std::vector<enginetest::FakeScanDrive::CallFailure> failures;
+    std::optional<int64_t> seeksFailFrom;
+    const char* last;  // the start of the last status text
+  } cases[] = {
+      {"arming refused", false, {{0xDF, 0x97, 1, {5, 0x2C, 0x00}}}, {}, "052C00"},
+      {"start out of reach", false, {}, 0, "Seek error at LBA 0h , scan stopped !"},
+      {"status read refused", true, {{0xF3, -1, 1, {5, 0x20, 0x00}}}, {}, "052000"},
+      {"status read start out of reach", true, {}, 0, "Seek error at LBA 0h , scan stopped !"},
+  };
+  for (const auto& c : cases) {
+    ScanHarness h;
+    h.params.endLba = 3000;
+    h.drive.callFailures = c.failures;
+    h.drive.seeksFailFrom = c.seeksFailFrom;
+    c.statusRead ? h.RunStatus() : h.RunVendor();
+    EXPECT_EQ(h.status.Last().rfind(c.last, 0), 0u) << c.name << ": " << h.status.Last();
+    EXPECT_EQ(h.outcome.end, ScanEnd::kFailed) << c.name;
+    EXPECT_TRUE(h.results.cdSamples.empty()) << c.name;
+  }
+}
+
+TEST_F(CdScan, AGapWhoseNextSessionCannotBeReachedIsNotDone) {
+  h_.drive.disc.sessions = {{0, 20000}, {31500, 60000}};
+  h_.params.startLba = 19000;
+  h_.params.endLba = 33000;
+  h_.drive.seeksFailFrom = 31500;
+  h_.RunVendor();
+  EXPECT_EQ(h_.status.Last(), "Seek error at LBA 7B0Ch , scan stopped !");
+  EXPECT_EQ(h_.outcome.end, ScanEnd::kFailed);
+  EXPECT_EQ(h_.results.cdSamples.back().position, 31475);
+}
+
 TEST_F(CdScan, StatusReadIgnoresLeadInPositions) {
   bool moved = false;
   h_.drive.onCommand = [&](const testing::Exchange& x) {

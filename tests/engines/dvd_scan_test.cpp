@@ -176,7 +176,18 @@ TEST_F(DvdScan, AFailedSeekOfTheLayerChangeEndsTheLoopOutOfMeasuringMode) {
   for (const auto& x : h_.drive.Sent(0xDF, 0x01)) sessions.push_back(x.cdb[2]);
   EXPECT_EQ(sessions, std::vector<uint8_t>{1});
   EXPECT_EQ(h_.results.dvdSamples.back().position, 768);
-  EXPECT_EQ(h_.status.Last(), "Done.");
+  // Layer 1 was never reached: not "Done.".
+  EXPECT_EQ(h_.status.Last(), "Seek error at LBA 410h , scan stopped !");
+  EXPECT_EQ(h_.outcome.end, ScanEnd::kFailed);
+}
+
+TEST_F(DvdScan, ADriveThatNeverAnswersTheStatusReadIsNotDone) {
+  h_.drive.callFailures = {{0xF3, -1, 1, {5, 0x20, 0x00}}};
+  h_.RunDvd(false);
+  EXPECT_EQ(h_.status.Last().rfind("052000", 0), 0u) << h_.status.Last();
+  EXPECT_EQ(h_.outcome.end, ScanEnd::kFailed);
+  EXPECT_TRUE(h_.results.pifSamples.empty());
+  EXPECT_EQ(h_.drive.Sent(0x1B).back().cdb[4], 0x00);  // the disc is still stopped
 }
 
 TEST_F(DvdScan, RecoveryStopsAtTheEndOfTheRange) {

@@ -5,6 +5,7 @@
 #include "drive/commands/mmc.h"
 #include "drive/commands/vendor.h"
 #include "drive/identify/time_math.h"
+#include "drive/tables/sense_table.h"
 
 namespace dorvex {
 
@@ -78,7 +79,7 @@ LoopStep CdScan::HandleGap() {
     // A range that ends in the gap ends with its last gap sample.
     if (LastSample(at)) return LoopStep::kLeave;
   }
-  if (!SeekTo(next)) return LoopStep::kEndSteps;
+  if (!SeekTo(next)) return SeekFailed(next);
   L = p = q = next;
   return LoopStep::kPoll;
 }
@@ -87,6 +88,19 @@ LoopStep CdScan::GiveUp(const std::string& message) {
   run_.Status(message);
   run_.FailShown(message);
   return LoopStep::kEndSteps;
+}
+
+LoopStep CdScan::SeekFailed(int64_t lba) {
+  if (run_.Stopped()) return LoopStep::kEndSteps;
+  return GiveUp("Seek error at LBA " + LbaHex(lba) + "h , scan stopped !");
+}
+
+LoopStep CdScan::FailedEmpty() {
+  const ScanResults* results = run_.Results();
+  if (run_.Stopped() || (results != nullptr && !results->cdSamples.empty())) {
+    return LoopStep::kEndSteps;
+  }
+  return GiveUp(SenseText(run_.Dev()));
 }
 
 std::string CdScan::StallMessage() const {

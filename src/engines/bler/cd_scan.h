@@ -60,6 +60,11 @@ class CdScan {
   LoopStep HandleGap();
   // Gives up the scan with a message shown in the status bar.
   LoopStep GiveUp(const std::string& message);
+  // A seek that ended the scan: the scan did not get where it should, so it says so rather
+  // than "Done.".
+  LoopStep SeekFailed(int64_t lba);
+  // A drive failure before the first sample: its sense text rather than "Done." over nothing.
+  LoopStep FailedEmpty();
   // The stall check at the top of each poll.
   bool Stalled() { return stall.Stalled(L > q ? L : q); }
   std::string StallMessage() const;

@@ -52,10 +52,16 @@ void StatusScan::Run() {
 
   ScanResults* results = run_.Results();
   for (int cycle = 1;; ++cycle) {
-    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) return EndSteps();
+    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) {
+      scan_.SeekFailed(params.startLba);
+      return EndSteps();
+    }
     if (!WarmUp()) return EndSteps();
     if (!SetSpeed()) return run_.Fail("Unable to set the speed");
-    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) return EndSteps();
+    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) {
+      scan_.SeekFailed(params.startLba);
+      return EndSteps();
+    }
     run_.Status("Scanning ...");
     scan_.speed.StartTimer();
     if (Poll() == LoopStep::kEndSteps) return EndSteps();
@@ -102,7 +108,7 @@ LoopStep StatusScan::PollOnce() {
     if (dev_.SenseIs(3, 0x11)) {
       return Recover(dev_.SenseCode() + " Unrecovered read error at LBA " + LbaHex(s.p) + "h ");
     }
-    return LoopStep::kEndSteps;
+    return s.FailedEmpty();
   }
   const std::optional<CdErrorReport> report = DecodeCdErrorReport(dev_.Received());
   if (!report) return LoopStep::kPoll;

@@ -61,9 +61,18 @@ void VendorScan::Run() {
 
   ScanResults* results = run_.Results();
   for (int cycle = 1;; ++cycle) {
-    if (!scan_.SeekTo(params.startLba)) break;
-    if (!Arm()) break;
-    if (!scan_.SeekTo(params.startLba)) break;
+    if (!scan_.SeekTo(params.startLba)) {
+      scan_.SeekFailed(params.startLba);
+      break;
+    }
+    if (!Arm()) {
+      scan_.FailedEmpty();
+      break;
+    }
+    if (!scan_.SeekTo(params.startLba)) {
+      scan_.SeekFailed(params.startLba);
+      break;
+    }
     run_.Status("Scanning ...");
     scan_.speed.StartTimer();
     if (Poll() == LoopStep::kEndSteps) break;

@@ -9,6 +9,7 @@
 #include "drive/commands/tray.h"
 #include "drive/commands/vendor.h"
 #include "drive/identify/disc_kind.h"
+#include "drive/tables/sense_table.h"
 #include "engines/bler/cd_scan.h"
 #include "engines/bler/routines.h"
 #include "engines/frame/scan_speed.h"
@@ -154,6 +155,12 @@ DvdScan::Exit DvdScan::Loop() {
       } else if (dev_.SenseIs(3, 0x11)) {
         message = dev_.SenseCode() + " Unrecovered read error at LBA " + LbaHex(r_) + "h ";
       } else {
+        // A drive that never answered gets its sense shown rather than "Done." over nothing.
+        if (p_.results != nullptr && p_.results->samplingCount == 0) {
+          const std::string text = SenseText(dev_);
+          run_.Status(text);
+          run_.FailShown(text);
+        }
         return Exit::kNoRefresh;
       }
       if (!Recover(message)) return Exit::kRefresh;
@@ -274,9 +281,18 @@ bool DvdScan::ChangeLayer() {
   const uint32_t target = static_cast<uint32_t>(boundary_ + kEccBlock);
   run_.ForceCloseMeasuring();
   boundary_ = static_cast<int64_t>(p_.endLba) + kBoundaryDone;
-  if (!Seek10(dev_, target, 0)) return false;
-  Read10(dev_, 1, target, kEccBlock, 0);
-  if (!Seek10(dev_, target, 0)) return false;
+  bool reached = Seek10(dev_, target, 0);
+  if (reached) {
+    Read10(dev_, 1, target, kEccBlock, 0);  // its data is not needed, only the pick-up's place
+    reached = Seek10(dev_, target, 0);
+  }
+  if (!reached) {
+    // Layer 1 was not reached: the scan says so rather than "Done.".
+    const std::string message = "Seek error at LBA " + LbaHex(target) + "h , scan stopped !";
+    run_.Status(message);
+    run_.FailShown(message);
+    return false;
+  }
   run_.OpenMeasuring();
   return true;
 }
