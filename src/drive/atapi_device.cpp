@@ -77,16 +77,15 @@ std::vector<DriveRecord> AtapiDevice::EnumerateBackend(int backendIndex, bool us
   std::vector<DriveRecord> records;
   Backend* backend = BackendAt(backendIndex);
   if (backend == nullptr) return records;
-  for (const FoundDevice& device : backend->Enumerate()) {
-    DriveRecord record;
+  for (FoundDevice& device : backend->Enumerate()) {
+    DriveRecord& record = records.emplace_back();
     record.present = true;
     record.usesAspi = usesAspi;
     record.backendIndex = backendIndex;
     record.root = device.root;
     record.address = device.address;
     record.storageDescriptor = device.storageDescriptor;
-    record.device = device;
-    records.push_back(std::move(record));
+    record.device = std::move(device);
   }
   return records;
 }

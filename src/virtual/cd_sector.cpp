@@ -153,14 +153,29 @@ std::array<uint8_t, 12> QChannel(const Track& track, uint16_t number, uint32_t l
 }  // namespace
 
 void FillUserData(uint64_t seed, uint32_t lba, std::span<uint8_t> out) {
-  uint64_t state = seed * 0x100000001B3ull ^ lba;
-  size_t i = 0;
-  for (; i < 4 && i < out.size(); ++i) out[i] = static_cast<uint8_t>(lba >> (24 - 8 * i));
-  while (i < out.size()) {
-    const uint64_t r = SplitMix(state);
-    const size_t n = std::min<size_t>(8, out.size() - i);
-    std::memcpy(out.data() + i, &r, n);
-    i += n;
+  // Recorded data only has to read the same every time and differ from block to block: one
+  // pseudo-random template per disc, with the block's address stamped in front and mixed into
+  // the next eight bytes, keeps reading a whole disc cheap.
+  static thread_local uint64_t templateSeed = 0;
+  static thread_local bool haveTemplate = false;
+  static thread_local std::array<uint8_t, 4096> pattern;
+  if (!haveTemplate || templateSeed != seed) {
+    uint64_t state = seed * 0x100000001B3ull;
+    for (size_t i = 0; i < pattern.size(); i += 8) {
+      const uint64_t r = SplitMix(state);
+      std::memcpy(pattern.data() + i, &r, 8);
+    }
+    templateSeed = seed;
+    haveTemplate = true;
+  }
+  for (size_t i = 0; i < out.size(); i += pattern.size()) {
+    std::memcpy(out.data() + i, pattern.data(), std::min(pattern.size(), out.size() - i));
+  }
+  uint64_t state = seed ^ (static_cast<uint64_t>(lba) * 0x9E3779B97F4A7C15ull);
+  const uint64_t mix = SplitMix(state);
+  for (size_t i = 0; i < 12 && i < out.size(); ++i) {
+    out[i] = i < 4 ? static_cast<uint8_t>(lba >> (24 - 8 * i))
+                   : static_cast<uint8_t>(mix >> (8 * (i - 4)));
   }
 }
 
