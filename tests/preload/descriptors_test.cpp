@@ -1,0 +1,35 @@
+// Virtual descriptors are real ones: they survive dup, fork and exec, and threads share the
+// drive safely.
+#include <gtest/gtest.h>
+
+#include "preload_env.h"
+
+namespace dorvex::preload_test {
+namespace {
+
+constexpr char kDrives[] = "/dev/sr0+/dev/sg0=cd-r";
+constexpr char kInquiryAnswer[] = "status=0 masked=0 host=0 driver=0 sb_len_wr=0 resid=0 info=0";
+
+TEST(Descriptors, DupAndForkKeepTheNode) {
+  const ChildResult r = Probe(kDrives, {"fork", "/dev/sg0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // The child's INQUIRY on a copy, its exit status, then the parent's on a dup2 target.
+  const auto answers = LinesWith(r.out, kInquiryAnswer);
+  EXPECT_EQ(answers.size(), 2u) << r.out;
+  EXPECT_NE(r.out.find("child_exit=0\n"), std::string::npos) << r.out;
+}
+
+TEST(Descriptors, ExecKeepsAnInheritedNode) {
+  const ChildResult r = Probe(kDrives, {"exec", "/dev/sr0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, std::string(kInquiryAnswer).size()), kInquiryAnswer) << r.out;
+}
+
+TEST(Descriptors, ThreadsShareTheDrive) {
+  const ChildResult r = Probe(kDrives, {"threads", "/dev/sg0", "8"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "good=400\n");
+}
+
+}  // namespace
+}  // namespace dorvex::preload_test
