@@ -39,8 +39,11 @@ TEST(Cli, DiscInfoIsTheSameAsInProcess) {
     ASSERT_FALSE(inProcess.out.empty()) << spec << inProcess.err;
     for (const char* transport : {"sg", "sr"}) {
       SCOPED_TRACE(std::string(spec) + " through " + transport);
+      // As a process with CAP_SYS_RAWIO, whatever the test runs as: the block node then
+      // passes the vendor commands too.
       const ChildResult r = CliThroughLibrary(std::string("/dev/sr0+/dev/sg0=") + spec,
-                                              {"--transport", transport, "disc-info"});
+                                              {"--transport", transport, "disc-info"},
+                                              {{"DORVEX_VDRIVE_RAWIO", "1"}});
       EXPECT_EQ(r.exitCode, inProcess.exitCode) << r.err;
       EXPECT_EQ(r.out, inProcess.out);
     }
@@ -87,6 +90,17 @@ TEST(Cli, BlockNodeRefusesVendorCommandsWithoutRawIoAndTheGenericNodeScans) {
   const ChildResult scanned = CliThroughLibrary(drives, args, {{"DORVEX_VDRIVE_RAWIO", "0"}});
   EXPECT_EQ(scanned.exitCode, 0) << scanned.err;
   EXPECT_NE(scanned.out.find("Done."), std::string::npos) << scanned.out;
+
+  // The media id of an unformatted DVD+RW comes from a vendor command: missing through the
+  // block node, there through the generic one.
+  for (const char* transport : {"sr", "sg"}) {
+    SCOPED_TRACE(transport);
+    const ChildResult info =
+        CliThroughLibrary("/dev/sr0+/dev/sg0=dvd+rw-blank", {"--transport", transport, "disc-info"},
+                          {{"DORVEX_VDRIVE_RAWIO", "0"}});
+    const bool known = info.out.find("Media ID\tRICOHJPN\n") != std::string::npos;
+    EXPECT_EQ(known, std::string(transport) == "sg") << info.out;
+  }
 }
 
 }  // namespace
