@@ -6,6 +6,7 @@
 #include <glob.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,8 +73,10 @@ int ScanListing(DIR* dir, DirEntry*** names, Filter<DirEntry> filter, Compare<Di
   }
   closedir(dir);
   if (compare != nullptr && count > 1) {
-    std::qsort(list, count, sizeof *list,
-               reinterpret_cast<int (*)(const void*, const void*)>(compare));
+    // Called with its own argument types; a stable sort keeps equal names in listing order.
+    std::stable_sort(list, list + count, [compare](const DirEntry* a, const DirEntry* b) {
+      return compare(const_cast<const DirEntry**>(&a), const_cast<const DirEntry**>(&b)) < 0;
+    });
   }
   *names = list;
   return static_cast<int>(count);
