@@ -296,6 +296,19 @@ TEST_F(CdScan, RecoveryNeverWalksPastTheEnd) {
   }
 }
 
+TEST_F(CdScan, StatusReadResumesAfterRecoveriesOnADriveSlowToLockOn) {
+  // Two recoveries in a row, and after each seek the drive first answers 150 blocks on: the
+  // scan must take up measuring again instead of marking the rest of the disc unreadable.
+  h_.drive.failSpans = {FailSpan{1500, 200}};
+  h_.drive.seekOvershoot = 150;
+  h_.RunStatus();
+  EXPECT_EQ(h_.outcome.end, ScanEnd::kDone);
+  const auto unreadable = UnreadablePositions(h_.results.cdSamples);
+  EXPECT_GE(unreadable.size(), 1u);
+  EXPECT_LE(unreadable.size(), 3u);
+  EXPECT_FALSE(IsUnreadable(h_.results.cdSamples.back()));
+}
+
 TEST_F(CdScan, AFailingSeekEndsTheScanAfterABound) {
   h_.drive.jumps = {{1000, 1300}};
   h_.drive.seeksFailFrom = 1050;

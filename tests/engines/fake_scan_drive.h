@@ -84,6 +84,8 @@ class FakeScanDrive {
   std::optional<int64_t> stuckAt;
   // Seeks to this position or beyond fail.
   std::optional<int64_t> seeksFailFrom;
+  // Blocks past its target a seek lands (a drive slow to lock on after a seek).
+  int64_t seekOvershoot = 0;
   // Fail the n-th command (1-based) with this operation code (and DF sub-code).
   struct CallFailure {
     uint8_t op;
@@ -135,7 +137,7 @@ class FakeScanDrive {
 
   bool Seek(int64_t lba) {
     if (seeksFailFrom && lba >= *seeksFailFrom) return false;
-    position = lba;
+    position = lba + seekOvershoot;
     return true;
   }
 

@@ -132,7 +132,10 @@ LoopStep StatusScan::PollOnce() {
 }
 
 // One second is given up: 75 blocks past the last sample (the start of the range before the
-// first one) is marked unreadable and the drive is sent there. The last seen position stays.
+// first one) is marked unreadable and the drive is sent there. The drive's position is taken
+// to be that target: keeping the last position seen before the failure would make every later
+// answer look like a jump of more than 224 blocks, and the scan would mark the rest of the
+// disc unreadable one second at a time.
 LoopStep StatusScan::Recover(const std::string& message) {
   CdScan& s = scan_;
   if (!message.empty()) run_.Status(message);
@@ -141,6 +144,7 @@ LoopStep StatusScan::Recover(const std::string& message) {
   Seek10(dev_, static_cast<uint32_t>(s.L), 0);
   s.Emit(s.L, 0, 0, CdSampleKind::kUnreadable);
   s.p = s.L;
+  s.q = s.L;
   if (s.LastSample(s.L)) return LoopStep::kLeave;
   return LoopStep::kPoll;
 }
