@@ -98,7 +98,10 @@ int FcntlAny(int fd, int command, long arg) {
     if (command == F_GETFL) return file->openFlags;
     if (command == F_SETFL) {
       const int result = real::Fcntl(fd, command, arg);
-      if (result == 0) file->openFlags = (file->openFlags & ~O_NONBLOCK) | (arg & O_NONBLOCK);
+      if (result == 0) {
+        file->openFlags &= ~O_NONBLOCK;
+        file->openFlags |= static_cast<int>(arg & O_NONBLOCK);
+      }
       return result;
     }
   }

@@ -31,7 +31,11 @@ DORVEX_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
     const int result = real::Ioctl(fd, request, arg);
     if (file && result == 0 && request == FIONBIO && arg != nullptr) {
       const bool on = *static_cast<int*>(arg) != 0;
-      file->openFlags = on ? (file->openFlags | O_NONBLOCK) : (file->openFlags & ~O_NONBLOCK);
+      if (on) {
+        file->openFlags |= O_NONBLOCK;
+      } else {
+        file->openFlags &= ~O_NONBLOCK;
+      }
     }
     return result;
   }

@@ -19,8 +19,8 @@ struct OpenFile {
   int drive = -1;
   NodeKind node = NodeKind::Block;
   unsigned number = 0;
-  int accessMode = 0;  // O_RDONLY, O_WRONLY or O_RDWR
-  int openFlags = 0;
+  int accessMode = 0;             // O_RDONLY, O_WRONLY or O_RDWR
+  std::atomic<int> openFlags{0};  // changed by fcntl from any thread
   // What a generic node keeps per open file (the block layer keeps them per device).
   int sgTimeout = 6000;  // clock ticks (1/100 s)
   int sgReserved = 32768;
