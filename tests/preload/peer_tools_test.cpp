@@ -129,8 +129,14 @@ TEST(DvdRwTools, MediaInfoOfTheDvdProfiles) {
   for (const auto& c : cases) Check(tool, "/dev/sr0", c);
 }
 
-TEST(Wodim, CapabilitiesAndAtip) {
+TEST(Wodim, Capabilities) {
   REQUIRE_TOOL(tool, "wodim");
+  // -prcap locks all of wodim's memory and then maps a FIFO; a user whose RLIMIT_MEMLOCK is
+  // too small for that gets no further with any drive, virtual or real.
+  const ChildResult trial = PeerTool(tool, "/dev/sr0+/dev/sg0=cd-r", {"dev=/dev/sg0", "-prcap"});
+  if (trial.err.find("Cannot get mmap") != std::string::npos) {
+    GTEST_SKIP() << "wodim cannot lock its buffers under this user's RLIMIT_MEMLOCK";
+  }
   const Expectation cases[] = {
       {"cd-r",
        {"dev=NODE", "-prcap"},
@@ -143,6 +149,15 @@ TEST(Wodim, CapabilitiesAndAtip) {
        {"dev=NODE", "-prcap"},
        {"Does not write CD-R media", "Does not read DVD-ROM media", "Buffer size in KB: 128",
         "Maximum read  speed:  9173 kB/s (CD  52x, DVD  6x)"}},
+  };
+  for (const char* node : {"/dev/sr0", "/dev/sg0"}) {
+    for (const auto& c : cases) Check(tool, node, c);
+  }
+}
+
+TEST(Wodim, AtipOfTheCdRecordables) {
+  REQUIRE_TOOL(tool, "wodim");
+  const Expectation cases[] = {
       {"cd-r",
        {"dev=NODE", "-atip"},
        {"ATIP start of lead in:  -11849 (97:24/01)", "ATIP start of lead out: 359849 (79:59/74)",

@@ -60,7 +60,8 @@ TEST(SgIo, AnswersWithTheWholeHeader) {
   for (const char* node : {"/dev/sg0", "/dev/sr0"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(node) + " " + c.what);
-      const ChildResult r = On(node, c.args);
+      // As a process with CAP_SYS_RAWIO: the unknown opcode would not pass sr otherwise.
+      const ChildResult r = On(node, c.args, {{"DORVEX_VDRIVE_RAWIO", "1"}});
       EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
       EXPECT_EQ(r.out.substr(0, c.expected.size()), c.expected) << r.out;
       EXPECT_NE(r.out.find(c.contains), std::string::npos) << r.out;
