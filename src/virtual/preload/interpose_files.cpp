@@ -49,6 +49,7 @@ ssize_t ReadNode(Preload& p, OpenFile& file, int fd, void* buffer, size_t size, 
   if (file.kind == OpenFile::Kind::Dir) return Fail(-EISDIR);
   // The generic node's read() answers commands queued by write(), which is not offered.
   if (file.node == NodeKind::Generic) return Fail(at ? -ESPIPE : -EAGAIN);
+  if (file.accessMode == O_WRONLY) return Fail(-EBADF);
   DriveSlot& slot = p.Slot(file.drive);
   // The position lives in the descriptor itself, so dup and fork share it as they should.
   const off_t position = at ? *at : real::Lseek(fd, 0, SEEK_CUR);

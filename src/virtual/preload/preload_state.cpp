@@ -366,7 +366,8 @@ int Preload::OpenEntry(const std::string& path, const Entry& entry, int flags) {
         std::lock_guard lock(slot.Mutex());
         // A node whose drive cannot be made is one without a device behind it.
         if (slot.Drive() == nullptr) return -ENXIO;
-        if (entry.node == NodeKind::Block) {
+        // An O_PATH descriptor never reaches the driver.
+        if (entry.node == NodeKind::Block && !(flags & O_PATH)) {
           if (const int error = CheckBlockOpen(slot, flags)) return error;
         }
       }
