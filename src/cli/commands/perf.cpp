@@ -1,10 +1,7 @@
 // dorvex-cli perf: the performance tests (transfer rate and seek times) from the command line.
 // The rate points are printed as they come; the results follow in the form the window shows.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -12,7 +9,11 @@
 #include <string>
 
 #include "cli/cli_context.h"
+#include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
+#include "cli/console/progress_line.h"
+#include "cli/console/redraw_dispatcher.h"
+#include "cli/console/status_output.h"
 #include "drive/identify/disc_kind.h"
 #include "drive/identify/disc_state.h"
 #include "engines/frame/plain_targets.h"
@@ -68,82 +69,28 @@ struct Fields {
   }
 };
 
-// Status texts on standard error; on a terminal the progress is one line rewritten in place.
-class Console {
- public:
-  explicit Console(const Fields& fields) : fields_(fields), terminal_(isatty(STDERR_FILENO) == 1) {}
-
-  void Status(const std::string& text) {
-    if (text.empty()) return;
-    ClearProgress();
-    std::cerr << text << "\n";
-  }
-  void Point(const ChartPoint& point) {
-    ClearProgress();
-    std::cout << point.label << "  " << FormatPointRate(point.value) << " X" << std::endl;
-  }
-  void Progress() {
-    if (!terminal_ || fields_.progress.Writes() == 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-    lastDrawn_ = now;
-    std::cerr << "\r" << fields_.progress.Text() << "%\x1b[K" << std::flush;
-    shown_ = true;
-  }
-  void ClearProgress() {
-    if (shown_) std::cerr << "\r\x1b[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  static std::string FormatPointRate(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-  }
-
-  const Fields& fields_;
-  bool terminal_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point lastDrawn_{};
-};
-
-class ConsoleStatus final : public StatusBar {
- public:
-  explicit ConsoleStatus(Console& console) : console_(console) {}
-  void SetStatusText(const std::string& text) override { console_.Status(text); }
-
- private:
-  Console& console_;
-};
+std::string FormatPointRate(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
 
 // The rate curve: printed as it grows, kept for the CSV file.
 class PrintedSeries final : public ChartSeries {
  public:
-  explicit PrintedSeries(Console& console) : console_(console) {}
+  explicit PrintedSeries(ProgressLine& line) : line_(line) {}
   void AddPoint(double value, const std::string& label, Colour colour) override {
     recorded_.AddPoint(value, label, colour);
-    console_.Point(recorded_.Points().back());
+    const ChartPoint& point = recorded_.Points().back();
+    line_.Clear();
+    std::cout << point.label << "  " << FormatPointRate(point.value) << " X" << std::endl;
   }
   void Clear() override { recorded_.Clear(); }
   const std::vector<ChartPoint>& Points() const { return recorded_.Points(); }
 
  private:
-  Console& console_;
+  ProgressLine& line_;
   RecordedSeries recorded_;
-};
-
-class ConsoleDispatcher final : public Dispatcher {
- public:
-  explicit ConsoleDispatcher(Console& console) : console_(console) {}
-  void RunOnUiThread(const std::function<void()>& call) override {
-    call();
-    console_.Progress();
-  }
-  void Post(std::function<void()> call) override { call(); }
-
- private:
-  Console& console_;
 };
 
 void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Fields& f) {
@@ -177,53 +124,39 @@ void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Fields& f)
 int RunPerf(Context& context, const PerfOptions& options) {
   const int32_t kind = TestKinds().at(options.test);
   std::optional<ScanRange> range;
-  if (options.range != "auto") {
-    std::string error;
-    range = ParseScanRange(options.range, error);
-    if (!range) {
-      std::cerr << error << ".\n";
-      return 1;
-    }
-  }
+  if (!ReadRangeOption(options.range, range)) return 1;
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
   Fields fields;
-  Console console(fields);
-  ConsoleStatus status(console);
+  // Off a terminal only the texts show: the points give the progress of the rate test.
+  ProgressLine line(
+      fields.progress, [&fields] { return fields.progress.Text() + "%"; },
+      ProgressLine::OffTerminal::kNothing);
+  StatusOutput status({});
+  status.ShowAbove(line);
   const uint8_t discKind = DetectDiscKind(*dev);
-  if (discKind == disc::kNoMedia) {
-    std::cerr << "No disc in the drive.\n";
-    return 1;
-  }
+  if (!DiscLoaded(discKind)) return 1;
   // A blank disc can only be written: its range is the raw size and the test writes.
   const bool blank = DiscBlank(*dev);
   const bool writeTest = blank || options.write;
   if (!range) {
-    const uint32_t size = blank ? DetectDiscRawSize(*dev, &status) : DetectDiscSize(*dev, &status);
-    range = ScanRange{0, static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF)), "0",
-                      SizeHexText(size)};
+    range =
+        WholeDiscRange(blank ? DetectDiscRawSize(*dev, &status) : DetectDiscSize(*dev, &status));
   }
   const int64_t end = range->end < 32 ? 0 : PerfRangeEnd(range->end);
-  if (range->start >= end) {
-    std::cerr << "Test range error !\n";
-    return 1;
-  }
+  if (!RangeUsable(range->start, end)) return 1;
   if (writeTest && Writes(kind)) {
     if (blank && !options.write) std::cerr << "The disc is blank: the transfer rate is written.\n";
-    if (!options.simulate && !options.yes) {
-      const DriveRecord* drive = dev->CurrentDrive();
-      const std::string name = drive != nullptr ? drive->displayName : std::string("the drive");
-      if (!Confirm("This writes the disc in " + name +
-                   " to its end and closes it (use --simulate for a test write). Write the "
-                   "disc?")) {
-        std::cerr << "Nothing written.\n";
-        return 1;
-      }
+    if (!options.simulate && !options.yes &&
+        !ConfirmWrite("This writes the disc in " + DriveName(*dev) +
+                      " to its end and closes it (use --simulate for a test write). Write the "
+                      "disc?")) {
+      return 1;
     }
   }
 
-  PrintedSeries series(console);
+  PrintedSeries series(line);
   TestParams::Performance params;
   params.device = dev;
   params.isDvd = IsDvdKind(discKind);
@@ -236,19 +169,15 @@ int RunPerf(Context& context, const PerfOptions& options) {
   params.series = &series;
   params.statusBar = &status;
 
-  ConsoleDispatcher dispatcher(console);
+  RedrawDispatcher dispatcher(line);
   StopOnInterrupt interrupts;
   PerfThread thread(params, dispatcher);
   interrupts.Run(thread);
-  console.ClearProgress();
+  line.Clear();
 
   bool saved = true;
   if (!options.csv.empty() && !series.Points().empty()) {
-    const FileResult r = SaveRateCurveCsv(series.Points(), options.csv);
-    if (!r.ok) {
-      std::cerr << r.message << "\n";
-      saved = false;
-    }
+    saved = Saved(SaveRateCurveCsv(series.Points(), options.csv));
   }
   const std::vector<PerfPartOutcome>& outcomes = thread.Outcomes();
   if (outcomes.empty()) {

@@ -1,4 +1,5 @@
-// Support for the test commands (scan atip, perf): interrupts and confirmation.
+// Support for the test commands (scan bler, scan atip, perf): interrupts, confirmation and the
+// report of the end.
 #include "cli/commands/test_run.h"
 
 #include <pthread.h>
@@ -63,6 +64,38 @@ bool Confirm(const std::string& question) {
   }
   for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return answer == "y" || answer == "yes";
+}
+
+bool ConfirmWrite(const std::string& question) {
+  if (Confirm(question)) return true;
+  std::cerr << "Nothing written.\n";
+  return false;
+}
+
+std::string DriveName(AtapiDevice& dev) {
+  const DriveRecord* drive = dev.CurrentDrive();
+  return drive != nullptr ? drive->displayName : std::string("the drive");
+}
+
+bool Saved(const FileResult& result) {
+  if (!result.ok) std::cerr << result.message << "\n";
+  return result.ok;
+}
+
+bool ScanRan(const ScanOutcome& outcome) {
+  return outcome.end == ScanEnd::kDone || outcome.end == ScanEnd::kCancelled;
+}
+
+int ScanNotRun(const ScanOutcome& outcome) {
+  std::cerr << (outcome.reason.empty() ? "The scan did not run." : outcome.reason) << "\n";
+  return 1;
+}
+
+int ScanEnded(const ScanOutcome& outcome, bool saved) {
+  const bool cancelled = outcome.end == ScanEnd::kCancelled;
+  std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
+  if (!saved) return 1;
+  return cancelled ? 130 : 0;
 }
 
 }  // namespace dorvex::cli

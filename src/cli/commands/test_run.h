@@ -3,10 +3,13 @@
 #include <csignal>
 #include <string>
 
+#include "drive/atapi_device.h"
+#include "engines/bler/bler_run.h"
 #include "engines/frame/test_thread.h"
+#include "engines/results/result_files.h"
 
 // What the command-line test commands share around a running test thread: Ctrl-C asks the
-// test to stop, and a write asks for the user's word first.
+// test to stop, a write asks for the user's word first, and the end is reported alike.
 namespace dorvex::cli {
 
 // While it lives, SIGINT and SIGTERM ask the running test to stop (a second one ends the
@@ -30,5 +33,20 @@ class StopOnInterrupt {
 // Asks `question` followed by " [y/N] " on standard error and reads an answer from standard
 // input; only "y" or "yes" (any case) agree. No answer (end of input) is a no.
 bool Confirm(const std::string& question);
+// Confirm, with "Nothing written." on standard error when the answer is no.
+bool ConfirmWrite(const std::string& question);
+// The selected drive's name as the drive list shows it ("the drive" when it has none).
+std::string DriveName(AtapiDevice& dev);
+
+// A result file: true when written, otherwise false with the reason on standard error.
+bool Saved(const FileResult& result);
+
+// The scan reached its end or was stopped by the user.
+bool ScanRan(const ScanOutcome& outcome);
+// A scan that did not run to an end: its reason on standard error; the exit status, 1.
+int ScanNotRun(const ScanOutcome& outcome);
+// A scan that ran: "Done." or "Cancelled." on standard output; the exit status, 1 when a file
+// was not saved, else 130 when cancelled and 0 when done.
+int ScanEnded(const ScanOutcome& outcome, bool saved);
 
 }  // namespace dorvex::cli

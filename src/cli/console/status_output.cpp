@@ -1,0 +1,16 @@
+#include "cli/console/status_output.h"
+
+#include <iostream>
+
+namespace dorvex::cli {
+
+void StatusOutput::SetStatusText(const std::string& text) {
+  if (text.empty()) return;
+  if (rules_.hideEndTexts && (text == "Done." || text == "Cancelled.")) return;
+  if (rules_.hideRepeats && text == last_) return;
+  last_ = text;
+  if (line_ != nullptr) line_->Clear();
+  std::cerr << text << "\n";
+}
+
+}  // namespace dorvex::cli
