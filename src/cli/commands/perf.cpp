@@ -133,7 +133,8 @@ int RunPerf(Context& context, const PerfOptions& options) {
   ProgressLine line(
       fields.progress, [&fields] { return fields.progress.Text() + "%"; },
       ProgressLine::OffTerminal::kNothing);
-  StatusOutput status({});
+  // The seek tests each end with "Done.": it shows once.
+  StatusOutput status({.hideRepeats = true});
   status.ShowAbove(line);
   const uint8_t discKind = DetectDiscKind(*dev);
   if (!DiscLoaded(discKind)) return 1;
