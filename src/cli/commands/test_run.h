@@ -4,7 +4,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
-#include "engines/bler/bler_run.h"
+#include "engines/frame/scan_outcome.h"
 #include "engines/frame/test_thread.h"
 #include "engines/results/result_files.h"
 

@@ -2,62 +2,19 @@
 
 #include <cstdio>
 
-#include "drive/commands/vendor.h"
-#include "drive/tables/sense_table.h"
-
 namespace dorvex {
 
 AtipRun::AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state,
                  Dispatcher& dispatcher, const std::atomic<bool>& stop, bool dvd)
-    : dev_(dev),
+    : ScanRun(dev, dispatcher, params.statusBar, stop),
       params_(params),
       state_(state),
-      dispatcher_(dispatcher),
-      stop_(stop),
       dvd_(dvd),
       reports_(params, state, dvd) {}
 
-AtipRun::~AtipRun() {
-  CloseMeasuring();
-}
-
-void AtipRun::Status(const std::string& text) {
-  if (params_.statusBar == nullptr) return;
-  dispatcher_.RunOnUiThread([this, &text] { params_.statusBar->SetStatusText(text); });
-}
-
-void AtipRun::Finish() {
-  if (Stopped()) {
-    outcome_.end = ScanEnd::kCancelled;
-    Status("Cancelled.");
-  } else if (outcome_.end == ScanEnd::kFailed) {
-    Status(outcome_.reason);
-  } else {
-    outcome_.end = ScanEnd::kDone;
-    Status("Done.");
-  }
-}
-
-void AtipRun::Fail(const std::string& what) {
-  outcome_.end = ScanEnd::kFailed;
-  outcome_.reason = what + ": " + SenseText(dev_);
-}
-
 void AtipRun::FailShown(const std::string& message) {
   Status(message);
-  outcome_.end = ScanEnd::kFailed;
-  outcome_.reason = message;
-}
-
-bool AtipRun::OpenMeasuring() {
-  measuring_ = true;
-  return DiagSession(dev_, kDiagSessionStart);
-}
-
-void AtipRun::CloseMeasuring() {
-  if (!measuring_) return;
-  measuring_ = false;
-  DiagSession(dev_, kDiagSessionStop);
+  SetFailed(message);
 }
 
 void AtipRun::Emit(int64_t position, int32_t errors, int32_t continuous, int32_t units) {
@@ -78,14 +35,14 @@ void AtipRun::Emit(int64_t position, int32_t errors, int32_t continuous, int32_t
     }
     const std::string text = label;
     const double percent = s.errorPercent;
-    dispatcher_.RunOnUiThread([&] {
+    GetDispatcher().RunOnUiThread([&] {
       if (params_.series1 != nullptr) params_.series1->AddPoint(percent, text, params_.color1);
       if (params_.series2 != nullptr) params_.series2->AddPoint(continuous, text, params_.color2);
     });
   }
   s.currentErrors = errors;
   s.currentContinuous = continuous;
-  dispatcher_.RunOnUiThread([this] { reports_.ReportAtipSample(); });
+  GetDispatcher().RunOnUiThread([this] { reports_.ReportAtipSample(); });
 }
 
 }  // namespace dorvex

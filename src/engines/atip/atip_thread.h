@@ -2,7 +2,7 @@
 
 #include "engines/atip/atip_params.h"
 #include "engines/atip/atip_state.h"
-#include "engines/bler/bler_run.h"
+#include "engines/frame/scan_outcome.h"
 #include "engines/frame/test_thread.h"
 
 namespace dorvex {

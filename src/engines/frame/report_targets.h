@@ -45,6 +45,13 @@ class Dispatcher {
   virtual void Post(std::function<void()> call) = 0;
 };
 
+// Puts a text into the status bar through the dispatcher (on the UI thread); nothing without a
+// status bar.
+inline void ShowStatusText(Dispatcher& dispatcher, StatusBar* statusBar, const std::string& text) {
+  if (statusBar == nullptr) return;
+  dispatcher.RunOnUiThread([statusBar, &text] { statusBar->SetStatusText(text); });
+}
+
 // Runs every call at once on the calling thread: for the command line and tests.
 class InlineDispatcher final : public Dispatcher {
  public:

@@ -40,8 +40,7 @@ void TestThread::Wait() {
 }
 
 void TestThread::SetStatusText(const std::string& text) {
-  if (statusBar_ == nullptr) return;
-  dispatcher_.RunOnUiThread([this, &text] { statusBar_->SetStatusText(text); });
+  ShowStatusText(dispatcher_, statusBar_, text);
 }
 
 }  // namespace dorvex

@@ -5,8 +5,7 @@
 namespace dorvex {
 
 void PerfRun::Status(const std::string& text) {
-  if (params_.statusBar == nullptr) return;
-  dispatcher_.RunOnUiThread([this, &text] { params_.statusBar->SetStatusText(text); });
+  ShowStatusText(dispatcher_, params_.statusBar, text);
 }
 
 void PerfRun::Record(PerfPart part, ScanEnd end, const std::string& message) {

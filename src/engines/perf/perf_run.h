@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "drive/atapi_device.h"
-#include "engines/bler/bler_run.h"
+#include "engines/frame/report_targets.h"
+#include "engines/frame/scan_outcome.h"
 #include "engines/perf/formatting.h"
 #include "engines/perf/perf_params.h"
 #include "engines/perf/perf_reports.h"
