@@ -6,6 +6,8 @@
 #include "drive/commands/vendor.h"
 #include "drive/identify/time_math.h"
 #include "drive/tables/sense_table.h"
+#include "engines/bler/session_table.h"
+#include "engines/frame/scan_speed.h"
 
 namespace dorvex {
 
@@ -21,6 +23,17 @@ CdScan::CdScan(BlerRun& run, bool statusRead)
       run_(run),
       statusRead_(statusRead) {
   L = run.Params().startLba;
+}
+
+bool CdScan::SetSpeed() {
+  return SetScanSpeed(run_.Dev(), run_.Params().speed, false);
+}
+
+void CdScan::ReadSessions() {
+  TestParams::ErrorRate& params = run_.Params();
+  run_.State().sessions = BuildSessionTable(run_.Dev());
+  params.startLba = run_.State().sessions.AdjustStart(params.startLba);
+  L = params.startLba;
 }
 
 void CdScan::Emit(int64_t lba, int32_t c1, int32_t c2, CdSampleKind kind) {
@@ -68,6 +81,12 @@ bool CdScan::SeekTo(int64_t lba) {
   return true;
 }
 
+bool CdScan::SeekToStart() {
+  if (SeekTo(Start())) return true;
+  SeekFailed(Start());
+  return false;
+}
+
 LoopStep CdScan::HandleGap() {
   const SessionTable& sessions = run_.State().sessions;
   const size_t k = sessions.IndexOf(L);
@@ -105,6 +124,29 @@ LoopStep CdScan::FailedEmpty() {
 
 std::string CdScan::StallMessage() const {
   return "No progress after LBA " + LbaHex(L > q ? L : q) + "h , scan stopped !";
+}
+
+bool CdScan::PollCycle(int cycle, const std::function<LoopStep()>& pollOnce) {
+  run_.Status("Scanning ...");
+  speed.StartTimer();
+  stall.Reset();
+  for (;;) {
+    if (run_.Stopped()) return true;
+    if (Stalled()) {
+      GiveUp(StallMessage());
+      return true;
+    }
+    const LoopStep step = pollOnce();
+    if (step == LoopStep::kEndSteps) return true;
+    if (step == LoopStep::kLeave) break;
+  }
+  const ScanResults* results = run_.Results();
+  if (results == nullptr || !results->cdSamples.empty()) return true;
+  if (cycle >= kMaxEmptyCycles) {
+    GiveUp("No position could be read, scan stopped !");
+    return true;
+  }
+  return false;
 }
 
 }  // namespace dorvex

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engines/bler/bler_run.h"
 #include "engines/frame/speed_meter.h"
 #include "engines/frame/stall_guard.h"
 
-// What the two CD error-rate routines share: the scan variables, emitting a sample, seeking to a
-// scan position and stepping over the gap between sessions.
+// What the two CD error-rate routines share: the scan variables, the speed, the session table,
+// emitting a sample, seeking to a scan position, stepping over the gap between sessions and the
+// polling cycle.
 namespace dorvex {
 
 // Blocks per CD sample (one second of disc).
@@ -48,12 +50,20 @@ class CdScan {
   // The last sample of the range: the first position with position + 75 >= end.
   bool LastSample(int64_t lba) const { return lba + kCdSampleBlocks >= End(); }
 
+  // The scan speed as a CD factor: the drive is reading a CD.
+  bool SetSpeed();
+  // Reads the session table; a start between sessions moves to the next session's start, and
+  // the scan position L starts there.
+  void ReadSessions();
+
   // Appends a sample to cdSamples, adds chart points with real-time charts and reports it.
   void Emit(int64_t lba, int32_t c1, int32_t c2, CdSampleKind kind);
   // Seek to a scan position: SEEK(10) on the status-read scan; otherwise DiagSeek to the
   // position, 150 blocks before, 150 after and the position again, failing at the first
   // failure.
   bool SeekTo(int64_t lba);
+  // SeekTo the start of the range; a failure gives up the scan (SeekFailed).
+  bool SeekToStart();
   // Steps over the gap after the session holding L: gap samples every 75 blocks from L up to
   // the next session's start (not past the range), then a seek there; L, p and q become that
   // start.
@@ -68,6 +78,12 @@ class CdScan {
   // The stall check at the top of each poll.
   bool Stalled() { return stall.Stalled(L > q ? L : q); }
   std::string StallMessage() const;
+
+  // One scan cycle from the start of the range: "Scanning ...", the speed timer, and
+  // `pollOnce` until it leaves, checking the stop flag and for a stall before each poll. True
+  // when the routine goes on to its end steps; false when the cycle brought no sample and
+  // `cycle` is below the limit, so another cycle may run.
+  bool PollCycle(int cycle, const std::function<LoopStep()>& pollOnce);
 
  private:
   BlerRun& run_;

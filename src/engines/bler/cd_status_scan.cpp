@@ -8,7 +8,6 @@
 #include "drive/commands/vendor.h"
 #include "engines/bler/cd_scan.h"
 #include "engines/bler/routines.h"
-#include "engines/frame/scan_speed.h"
 #include "system/hi_timer.h"
 
 namespace dorvex {
@@ -24,10 +23,7 @@ class StatusScan {
   void Run();
 
  private:
-  // The CD factor: the drive is reading a CD.
-  bool SetSpeed() { return SetScanSpeed(dev_, run_.Params().speed, false); }
   bool WarmUp();
-  LoopStep Poll();
   LoopStep PollOnce();
   LoopStep Recover(const std::string& message);
   void EndSteps();
@@ -38,38 +34,21 @@ class StatusScan {
 };
 
 void StatusScan::Run() {
-  TestParams::ErrorRate& params = run_.Params();
   if (!HasDataBuffer(dev_)) return run_.Fail("No data buffer");
   run_.Status("Starting up drive ...");
   dev_.WaitWhileUnitAttention();
   StartSpindle(dev_);
-  Seek10(dev_, static_cast<uint32_t>(params.startLba), 0);
-  if (!SetSpeed()) return run_.Fail("Unable to set the speed");
+  Seek10(dev_, static_cast<uint32_t>(run_.Params().startLba), 0);
+  if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");
 
-  run_.State().sessions = BuildSessionTable(dev_);
-  params.startLba = run_.State().sessions.AdjustStart(params.startLba);
-  scan_.L = params.startLba;
+  scan_.ReadSessions();
 
-  ScanResults* results = run_.Results();
   for (int cycle = 1;; ++cycle) {
-    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) {
-      scan_.SeekFailed(params.startLba);
-      return EndSteps();
-    }
+    if (!scan_.SeekToStart()) return EndSteps();
     if (!WarmUp()) return EndSteps();
-    if (!SetSpeed()) return run_.Fail("Unable to set the speed");
-    if (!Seek10(dev_, static_cast<uint32_t>(params.startLba), 0)) {
-      scan_.SeekFailed(params.startLba);
-      return EndSteps();
-    }
-    run_.Status("Scanning ...");
-    scan_.speed.StartTimer();
-    if (Poll() == LoopStep::kEndSteps) return EndSteps();
-    if (results == nullptr || !results->cdSamples.empty()) return EndSteps();
-    if (cycle >= kMaxEmptyCycles) {
-      scan_.GiveUp("No position could be read, scan stopped !");
-      return EndSteps();
-    }
+    if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");
+    if (!scan_.SeekToStart()) return EndSteps();
+    if (scan_.PollCycle(cycle, [this] { return PollOnce(); })) return EndSteps();
   }
 }
 
@@ -87,16 +66,6 @@ bool StatusScan::WarmUp() {
     ReadCd(dev_, 0, lba, 1, 0, 0, 1, 0, 0, 0, 0);
   }
   return true;
-}
-
-LoopStep StatusScan::Poll() {
-  scan_.stall.Reset();
-  for (;;) {
-    if (run_.Stopped()) return LoopStep::kEndSteps;
-    if (scan_.Stalled()) return scan_.GiveUp(scan_.StallMessage());
-    const LoopStep step = PollOnce();
-    if (step != LoopStep::kPoll) return step;
-  }
 }
 
 LoopStep StatusScan::PollOnce() {

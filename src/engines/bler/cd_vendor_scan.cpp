@@ -7,7 +7,6 @@
 #include "drive/commands/vendor.h"
 #include "engines/bler/cd_scan.h"
 #include "engines/bler/routines.h"
-#include "engines/frame/scan_speed.h"
 #include "system/hi_timer.h"
 
 namespace dorvex {
@@ -24,8 +23,6 @@ class VendorScan {
   void Run();
 
  private:
-  bool SetSpeed() { return SetScanSpeed(dev_, run_.Params().speed, false); }
-  LoopStep Poll();
   LoopStep PollOnce();
   LoopStep Recover();
   // DiagNext for 6 seconds, so the counters run when polling starts.
@@ -37,50 +34,33 @@ class VendorScan {
 };
 
 void VendorScan::Run() {
-  TestParams::ErrorRate& params = run_.Params();
   run_.Status("Starting up drive ...");
   dev_.WaitWhileUnitAttention();
   if (!HasDataBuffer(dev_)) return run_.Fail("No data buffer");
   if (!StartSpindle(dev_)) return run_.Fail("Unable to start the disc");
-  if (!SetSpeed()) return run_.Fail("Unable to set the speed");
+  if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");
 
-  run_.State().sessions = BuildSessionTable(dev_);
-  params.startLba = run_.State().sessions.AdjustStart(params.startLba);
-  scan_.L = params.startLba;
+  scan_.ReadSessions();
 
   for (int i = 0; i < kWarmUpReads; ++i) {
     if (run_.Stopped()) return run_.CancelSilently();
     ReadCd(dev_, 0, static_cast<uint32_t>(i), 1, 0, 0, 1, 0, 0, 0, 0);
   }
 
-  if (!SetSpeed()) return run_.Fail("Unable to set the speed");
+  if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");
   if (!DiagSetMode(dev_, kDiagModeC1C2)) return run_.Fail("The drive does not report C1/C2 errors");
   if (!run_.OpenMeasuring()) return run_.Fail("The drive does not report C1/C2 errors");
   // From here every way out leaves the measuring mode (BlerRun closes it).
-  if (!SetSpeed()) return run_.Fail("Unable to set the speed");
+  if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");
 
-  ScanResults* results = run_.Results();
   for (int cycle = 1;; ++cycle) {
-    if (!scan_.SeekTo(params.startLba)) {
-      scan_.SeekFailed(params.startLba);
-      break;
-    }
+    if (!scan_.SeekToStart()) break;
     if (!Arm()) {
       scan_.FailedEmpty();
       break;
     }
-    if (!scan_.SeekTo(params.startLba)) {
-      scan_.SeekFailed(params.startLba);
-      break;
-    }
-    run_.Status("Scanning ...");
-    scan_.speed.StartTimer();
-    if (Poll() == LoopStep::kEndSteps) break;
-    if (results == nullptr || !results->cdSamples.empty()) break;
-    if (cycle >= kMaxEmptyCycles) {
-      scan_.GiveUp("No position could be read, scan stopped !");
-      break;
-    }
+    if (!scan_.SeekToStart()) break;
+    if (scan_.PollCycle(cycle, [this] { return PollOnce(); })) break;
   }
   run_.CloseMeasuring();
   run_.Finish();
@@ -94,16 +74,6 @@ bool VendorScan::Arm() {
     if (!DiagNext(dev_, 0, 0)) return false;
   }
   return true;
-}
-
-LoopStep VendorScan::Poll() {
-  scan_.stall.Reset();
-  for (;;) {
-    if (run_.Stopped()) return LoopStep::kEndSteps;
-    if (scan_.Stalled()) return scan_.GiveUp(scan_.StallMessage());
-    const LoopStep step = PollOnce();
-    if (step != LoopStep::kPoll) return step;
-  }
 }
 
 LoopStep VendorScan::PollOnce() {
