@@ -6,15 +6,11 @@
 #include "drive/identify/capacity.h"
 #include "drive/identify/disc_kind.h"
 #include "drive/identify/disc_state.h"
-#include "drive/tables/sense_table.h"
+#include "engines/range/disc_ready.h"
 
 namespace dorvex {
 
 namespace {
-
-void Say(StatusBar* status, const std::string& text) {
-  if (status != nullptr) status->SetStatusText(text);
-}
 
 // READ CAPACITY: the last recorded block + 1.
 uint32_t RecordedCapacity(AtapiDevice& dev) {
@@ -25,19 +21,13 @@ uint32_t RecordedCapacity(AtapiDevice& dev) {
 }  // namespace
 
 uint32_t DetectDiscSize(AtapiDevice& dev, StatusBar* status) {
-  Say(status, "Detecting disc size ...");
-  dev.WaitReady(60);
-  if (!dev.TestUnitReady()) {
-    Say(status, SenseText(dev));
-    return 0;
-  }
-  Say(status, "");
+  if (!DiscReadyToMeasure(dev, status, "Detecting disc size ...")) return 0;
   const uint8_t kind = DetectDiscKind(dev);
 
   uint32_t size = 0;
   if (kind == disc::kDvdPlusRw) {
     if (!Formatted(dev, kind)) {
-      Say(status, "Disc is unformatted.");
+      SayStatus(status, "Disc is unformatted.");
       return 0;
     }
     size = CurrentCapacity(dev);
@@ -58,7 +48,7 @@ uint32_t DetectDiscSize(AtapiDevice& dev, StatusBar* status) {
     const uint32_t layer0 = Layer0Sectors(dev, true);
     text += ", layer 0 end address : " + std::to_string(static_cast<int64_t>(layer0) - 1);
   }
-  Say(status, text);
+  SayStatus(status, text);
   return size;
 }
 
