@@ -10,25 +10,19 @@
 #include "engines/bler/bler_run.h"
 #include "engines/bler/routines.h"
 #include "engines/frame/plain_targets.h"
+#include "engines/frame/scan_fields.h"
 #include "engines/frame/test_params.h"
 #include "fake_scan_drive.h"
+#include "support/recorded_results.h"
 
 namespace dorvex::enginetest {
 
-class ScanHarness {
+// The display fields are the harness's own (current1, ..., progress).
+class ScanHarness : public ScanFields {
  public:
   ScanHarness() {
     params.device = &drive.Dev();
-    params.currentDisplay1 = &current1;
-    params.currentDisplay2 = &current2;
-    params.averageDisplay1 = &average1;
-    params.averageDisplay2 = &average2;
-    params.totalDisplay1 = &total1;
-    params.totalDisplay2 = &total2;
-    params.positionDisplay = &position;
-    params.speedDisplay = &speed;
-    params.speedKbDisplay = &speedKb;
-    params.progressDisplay = &progress;
+    Wire(params);
     params.series1 = &series1;
     params.series2 = &series2;
     params.results = &results;
@@ -49,23 +43,14 @@ class ScanHarness {
     Run([dualLayer](BlerRun& run) { RunDvdScan(run, dualLayer); });
   }
 
-  static std::vector<int32_t> Positions(const SampleList& list) {
-    std::vector<int32_t> out;
-    for (const ScanSample& s : list) out.push_back(s.position);
-    return out;
-  }
+  static std::vector<int32_t> Positions(const SampleList& list) { return testing::Positions(list); }
   bool StatusShown(const std::string& text) const {
-    for (const std::string& t : status.Texts()) {
-      if (t == text) return true;
-    }
-    return false;
+    return testing::Contains(status.Texts(), text);
   }
 
   FakeScanDrive drive;
   TestParams::ErrorRate params;
   ScanResults results;
-  TextField current1, current2, average1, average2, total1, total2;
-  TextField position, speed, speedKb, progress;
   RecordedSeries series1, series2;
   RecordedStatus status;
   InlineDispatcher dispatcher;

@@ -14,37 +14,38 @@
 
 #include "engines/atip/atip_thread.h"
 #include "engines/frame/plain_targets.h"
+#include "engines/frame/scan_fields.h"
+#include "engines/perf/perf_fields.h"
 #include "engines/perf/perf_thread.h"
 #include "fake_groove_drive.h"
+#include "support/recorded_results.h"
 
 namespace dorvex::aptest {
 
-inline std::vector<int32_t> Positions(const SampleList& list) {
-  std::vector<int32_t> out;
-  for (const ScanSample& s : list) out.push_back(s.position);
-  return out;
-}
-
-inline bool Contains(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using testing::Contains;
+using testing::Positions;
 
 // Stops the running thread when `when` says so for a command.
 using StopRule = std::function<bool(const Exchange&)>;
 
-class AtipHarness {
+// Runs `thread` to its end on `drive`, stopping it when `stopWhen` says so for a command.
+template <class Thread>
+void RunToEnd(Thread& thread, FakeGrooveDrive& drive, const StopRule& stopWhen) {
+  drive.onCommand = [&](const Exchange& x) {
+    if (stopWhen && stopWhen(x)) thread.Terminate();
+  };
+  thread.Start();
+  ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(120)));
+  thread.Wait();
+  drive.onCommand = nullptr;
+}
+
+// The display fields are the harness's own (current1, ..., progress).
+class AtipHarness : public ScanFields {
  public:
   AtipHarness() {
     params.device = &drive.Dev();
-    params.currentDisplay1 = &current1;
-    params.currentDisplay2 = &current2;
-    params.averageDisplay1 = &average1;
-    params.averageDisplay2 = &average2;
-    params.totalDisplay1 = &total1;
-    params.totalDisplay2 = &total2;
-    params.positionDisplay = &position;
-    params.speedDisplay = &speed;
-    params.progressDisplay = &progress;
+    Wire(params);
     params.series1 = &series1;
     params.series2 = &series2;
     params.results = &results;
@@ -58,13 +59,7 @@ class AtipHarness {
 
   void Run() {
     AtipThread thread(params, dispatcher);
-    drive.onCommand = [&](const Exchange& x) {
-      if (stopWhen && stopWhen(x)) thread.Terminate();
-    };
-    thread.Start();
-    ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(120)));
-    thread.Wait();
-    drive.onCommand = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
     outcome = thread.Outcome();
     state = thread.State();
   }
@@ -73,7 +68,6 @@ class AtipHarness {
   FakeGrooveDrive drive;
   TestParams::Atip params;
   ScanResults results;
-  TextField current1, current2, average1, average2, total1, total2, position, speed, progress;
   RecordedSeries series1, series2;
   RecordedStatus status;
   InlineDispatcher dispatcher;
@@ -82,24 +76,13 @@ class AtipHarness {
   AtipState state;
 };
 
-class PerfHarness {
+// The display fields are the harness's own (progress, startRate, ..., ltlAvg).
+class PerfHarness : public PerfFields {
  public:
   PerfHarness() {
     params.device = &drive.Dev();
-    params.progressDisplay = &progress;
+    Wire(params);
     params.series = &series;
-    params.startRateDisplay = &startRate;
-    params.currentRateDisplay = &currentRate;
-    params.endRateDisplay = &endRate;
-    params.averageRateDisplay = &averageRate;
-    params.randomMaxDisplay = &randomMax;
-    params.randomAvgDisplay = &randomAvg;
-    params.oneThirdMaxDisplay = &thirdMax;
-    params.oneThirdAvgDisplay = &thirdAvg;
-    params.fullMaxDisplay = &fullMax;
-    params.fullAvgDisplay = &fullAvg;
-    params.ltlMaxDisplay = &ltlMax;
-    params.ltlAvgDisplay = &ltlAvg;
     params.color = 7;
     params.statusBar = &status;
     params.startLba = 0;
@@ -108,13 +91,7 @@ class PerfHarness {
 
   void Run() {
     PerfThread thread(params, dispatcher);
-    drive.onCommand = [&](const Exchange& x) {
-      if (stopWhen && stopWhen(x)) thread.Terminate();
-    };
-    thread.Start();
-    ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(120)));
-    thread.Wait();
-    drive.onCommand = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
     outcomes = thread.Outcomes();
     state = thread.State();
   }
@@ -133,8 +110,6 @@ class PerfHarness {
 
   FakeGrooveDrive drive;
   TestParams::Performance params;
-  TextField progress, startRate, currentRate, endRate, averageRate;
-  TextField randomMax, randomAvg, thirdMax, thirdAvg, fullMax, fullAvg, ltlMax, ltlAvg;
   RecordedSeries series;
   RecordedStatus status;
   InlineDispatcher dispatcher;

@@ -17,6 +17,7 @@
 #include "drive/identify/disc_kind.h"
 #include "drive/identify/disc_state.h"
 #include "engines/frame/plain_targets.h"
+#include "engines/perf/perf_fields.h"
 #include "engines/perf/perf_thread.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
@@ -48,27 +49,6 @@ bool Writes(int32_t kind) {
   return kind == perf::kAll || kind == perf::kTransferRate;
 }
 
-struct Fields {
-  TextField progress, startRate, currentRate, endRate, averageRate;
-  TextField randomMax, randomAvg, thirdMax, thirdAvg, fullMax, fullAvg, ltlMax, ltlAvg;
-
-  void Wire(TestParams::Performance& p) {
-    p.progressDisplay = &progress;
-    p.startRateDisplay = &startRate;
-    p.currentRateDisplay = &currentRate;
-    p.endRateDisplay = &endRate;
-    p.averageRateDisplay = &averageRate;
-    p.randomMaxDisplay = &randomMax;
-    p.randomAvgDisplay = &randomAvg;
-    p.oneThirdMaxDisplay = &thirdMax;
-    p.oneThirdAvgDisplay = &thirdAvg;
-    p.fullMaxDisplay = &fullMax;
-    p.fullAvgDisplay = &fullAvg;
-    p.ltlMaxDisplay = &ltlMax;
-    p.ltlAvgDisplay = &ltlAvg;
-  }
-};
-
 std::string FormatPointRate(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -93,7 +73,7 @@ class PrintedSeries final : public ChartSeries {
   RecordedSeries recorded_;
 };
 
-void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Fields& f) {
+void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const PerfFields& f) {
   for (const PerfPartOutcome& o : outcomes) {
     if (o.end != ScanEnd::kDone) continue;
     switch (o.part) {
@@ -128,7 +108,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  Fields fields;
+  PerfFields fields;
   // Off a terminal only the texts show: the points give the progress of the rate test.
   ProgressLine line(
       fields.progress, [&fields] { return fields.progress.Text() + "%"; },

@@ -2,14 +2,16 @@
 
 #include "engines/frame/plain_targets.h"
 
-namespace dorvex::cli {
+namespace dorvex {
 
-// The display fields of a scan (error rate or ATIP/ADIP), read back to print. Both parameter
-// blocks name their fields alike.
+// The display fields of a scan (error rate or ATIP/ADIP) as text fields that remember what they
+// were given: the command line reads them back to print, tests check them. Both parameter
+// blocks name their display fields alike.
 struct ScanFields {
   TextField current1, current2, average1, average2, total1, total2;
   TextField position, speed, speedKb, progress;
 
+  // Points the parameter block's display fields at these.
   template <class Params>
   void Wire(Params& params) {
     params.currentDisplay1 = &current1;
@@ -25,4 +27,4 @@ struct ScanFields {
   }
 };
 
-}  // namespace dorvex::cli
+}  // namespace dorvex
