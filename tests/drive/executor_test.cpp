@@ -6,7 +6,6 @@ namespace dorvex {
 namespace {
 
 using testing::CheckCondition;
-using testing::Device;
 using testing::Exchange;
 using testing::ScriptedBackend;
 
@@ -14,10 +13,7 @@ class Executor : public ::testing::Test {
  protected:
   void SetUp() override {
     shared_->script = testing::InquiryOnly("V", "P");
-    Backends b;
-    b.handleBased = std::make_unique<ScriptedBackend>(
-        "SR", std::vector<FoundDevice>{Device("sr0", 0, 0, 0, 0)}, shared_);
-    dev_ = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(b));
+    dev_ = testing::ScriptedDevice(shared_);
     ASSERT_TRUE(dev_->SelectDrive(0));
     shared_->log.clear();
   }
@@ -55,8 +51,8 @@ TEST_F(Executor, MapsEveryOutcomeToItsCode) {
       {"resid larger than asked", With([](auto& r) { r.resid = 100; }), true, 1, 0, false, 0},
       {"overrun", With([](auto& r) { r.resid = -4; }), false, 0, 243, false, 0},
       {"sense key 5", CheckCondition(5, 0x24, 0), false, 2, 5, false, 0},
-      {"check condition without sense", With([](auto& r) { r.status = 2; }), false, 0, 239,
-       false, 0},
+      {"check condition without sense", With([](auto& r) { r.status = 2; }), false, 0, 239, false,
+       0},
       {"busy", With([](auto& r) { r.status = 0x08; }), false, 0, 237, false, 0},
       {"task set full", With([](auto& r) { r.status = 0x28; }), false, 0, 237, false, 0},
       {"reservation conflict", With([](auto& r) { r.status = 0x18; }), false, 0, 238, false, 0},

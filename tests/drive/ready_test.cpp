@@ -6,7 +6,6 @@ namespace dorvex {
 namespace {
 
 using testing::CheckCondition;
-using testing::Device;
 using testing::Exchange;
 using testing::ScriptedBackend;
 
@@ -15,10 +14,7 @@ class Ready : public ::testing::Test {
  protected:
   void SetUp() override {
     shared_->script = testing::InquiryOnly("V", "P");
-    Backends b;
-    b.handleBased = std::make_unique<ScriptedBackend>(
-        "SR", std::vector<FoundDevice>{Device("sr0", 0, 0, 0, 0)}, shared_);
-    dev_ = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(b));
+    dev_ = testing::ScriptedDevice(shared_);
     ASSERT_TRUE(dev_->SelectDrive(0));
   }
   void Answers(std::vector<PassThroughResult> answers) {

@@ -17,13 +17,11 @@
 #include "drive/atapi_device.h"
 #include "drive/identify/time_math.h"
 #include "engines/bler/session_table.h"
-#include "support/scripted_backend.h"
+#include "support/scripted_drive.h"
 
 namespace dorvex::enginetest {
 
-using testing::CheckCondition;
 using testing::Exchange;
-using testing::ScriptedBackend;
 
 struct FailSpan {
   int64_t start = 0;
@@ -42,30 +40,10 @@ struct FakeDisc {
   bool dvdRomDrive = false;       // drive kind 2
 };
 
-class FakeScanDrive {
+class FakeScanDrive final : public testing::ScriptedDrive {
  public:
   FakeScanDrive() {
-    shared_->script = [this](const Exchange& x, uint8_t* data) { return Answer(x, data); };
-    Backends b;
-    b.handleBased = std::make_unique<ScriptedBackend>(
-        "SR", std::vector<FoundDevice>{testing::Device("sr0", 0, 0, 0, 0)}, shared_);
-    dev_ = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(b));
-    dev_->SelectDrive(0);
-    shared_->log.clear();
-  }
-
-  AtapiDevice& Dev() { return *dev_; }
-  VirtualClock& Clock() { return shared_->clock; }
-  const std::vector<Exchange>& Log() const { return shared_->log; }
-  void ClearLog() { shared_->log.clear(); }
-
-  // The commands of the log with this operation code (and first parameter byte, when >= 0).
-  std::vector<Exchange> Sent(uint8_t op, int sub = -1) const {
-    std::vector<Exchange> out;
-    for (const Exchange& x : shared_->log) {
-      if (x.cdb[0] == op && (sub < 0 || x.cdb[1] == sub)) out.push_back(x);
-    }
-    return out;
+    Open([this](const Exchange& x, uint8_t* data) { return Answer(x, data); });
   }
 
   // The LBA of a SEEK(10) or READ(10) command.
@@ -86,33 +64,8 @@ class FakeScanDrive {
   std::optional<int64_t> seeksFailFrom;
   // Blocks past its target a seek lands (a drive slow to lock on after a seek).
   int64_t seekOvershoot = 0;
-  // Fail the n-th command (1-based) with this operation code (and DF sub-code).
-  struct CallFailure {
-    uint8_t op;
-    int sub;
-    int call;
-    Sense sense;
-  };
-  std::vector<CallFailure> callFailures;
-  // Runs before each command is answered.
-  std::function<void(const Exchange&)> onCommand;
 
  private:
-  using Result = PassThroughResult;
-
-  static Result Data(const Exchange& x, uint8_t* data, const std::vector<uint8_t>& bytes) {
-    Result r;
-    const size_t n = std::min<size_t>(bytes.size(), x.length);
-    if (data != nullptr && n > 0) std::memcpy(data, bytes.data(), n);
-    r.resid = static_cast<int32_t>(x.length - n);
-    return r;
-  }
-  static Result Zeros(const Exchange& x, uint8_t* data) {
-    if (data != nullptr && x.length > 0) std::memset(data, 0, x.length);
-    return Result{};
-  }
-  static Result Fail(const Sense& s) { return CheckCondition(s.key, s.asc, s.ascq); }
-
   const FailSpan* FailingAt(int64_t lba) const {
     for (const FailSpan& s : failSpans) {
       if (lba >= s.start && lba < s.start + s.length) return &s;
@@ -141,18 +94,7 @@ class FakeScanDrive {
     return true;
   }
 
-  std::optional<Sense> CallFails(const Exchange& x) {
-    const int sub = x.cdb[0] == 0xDF ? x.cdb[1] : -1;
-    const int n = ++calls_[x.cdb[0] << 8 | (sub & 0xFF)];
-    for (const CallFailure& f : callFailures) {
-      if (f.op == x.cdb[0] && (f.sub < 0 || f.sub == sub) && f.call == n) return f.sense;
-    }
-    return std::nullopt;
-  }
-
   Result Answer(const Exchange& x, uint8_t* data) {
-    if (onCommand) onCommand(x);
-    if (auto sense = CallFails(x)) return Fail(*sense);
     switch (x.cdb[0]) {
       case 0x12:
         return testing::InquiryOnly("FAKE", "SCAN DRIVE")(x, data);
@@ -163,7 +105,7 @@ class FakeScanDrive {
       case 0xBE:  // READ CD
         return Zeros(x, data);
       case 0x2B:  // SEEK(10)
-        return Seek(static_cast<int64_t>(Be32(x.cdb, 2))) ? Result{} : Fail({3, 0x02, 0x00});
+        return Seek(Be32(x.cdb, 2)) ? Result{} : Fail({3, 0x02, 0x00});
       case 0x5A:  // MODE SENSE(10): capabilities page, byte 10 read, 11 write
         return Capabilities(x, data);
       case 0x46:  // GET CONFIGURATION: current profile in bytes 6-7
@@ -181,10 +123,6 @@ class FakeScanDrive {
       default:
         return Fail({5, 0x20, 0x00});
     }
-  }
-
-  static uint32_t Be32(const std::vector<uint8_t>& b, size_t i) {
-    return uint32_t{b[i]} << 24 | uint32_t{b[i + 1]} << 16 | uint32_t{b[i + 2]} << 8 | b[i + 3];
   }
 
   uint8_t Profile() const {
@@ -258,9 +196,6 @@ class FakeScanDrive {
     return Data(x, data, pf);
   }
 
-  static uint8_t Bcd(int32_t v) { return static_cast<uint8_t>(v / 10 * 16 + v % 10); }
-  static int32_t FromBcd(uint8_t b) { return b / 16 * 10 + b % 16; }
-
   Result Vendor(const Exchange& x, uint8_t* data) {
     switch (x.cdb[1]) {
       case 0x07:  // DiagSetMode
@@ -317,9 +252,6 @@ class FakeScanDrive {
     return Data(x, data, r);
   }
 
-  std::shared_ptr<ScriptedBackend::Shared> shared_ = std::make_shared<ScriptedBackend::Shared>();
-  std::unique_ptr<AtapiDevice> dev_;
-  std::map<int, int> calls_;
   int64_t lastReported_ = 0;
 };
 

@@ -19,13 +19,11 @@
 
 #include "drive/atapi_device.h"
 #include "drive/identify/time_math.h"
-#include "support/scripted_backend.h"
+#include "support/scripted_drive.h"
 
 namespace dorvex::aptest {
 
-using testing::CheckCondition;
 using testing::Exchange;
-using testing::ScriptedBackend;
 
 namespace profile {
 inline constexpr uint16_t kCdRom = 0x08;
@@ -66,39 +64,18 @@ struct FormatBehaviour {
   std::optional<Sense> endSense;
 };
 
-class FakeGrooveDrive {
+class FakeGrooveDrive final : public testing::ScriptedDrive {
  public:
   FakeGrooveDrive() {
-    shared_->script = [this](const Exchange& x, uint8_t* data) { return Answer(x, data); };
-    Backends b;
-    b.handleBased = std::make_unique<ScriptedBackend>(
-        "SR", std::vector<FoundDevice>{testing::Device("sr0", 0, 0, 0, 0)}, shared_);
-    dev_ = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(b));
-    dev_->SelectDrive(0);
-    shared_->log.clear();
+    Open([this](const Exchange& x, uint8_t* data) { return Answer(x, data); },
+         /*keepWrittenData=*/false);
   }
 
-  AtapiDevice& Dev() { return *dev_; }
-  VirtualClock& Clock() { return shared_->clock; }
-  const std::vector<Exchange>& Log() const { return shared_->log; }
-
-  // The commands of the log with this operation code (and byte 1, when >= 0).
-  std::vector<Exchange> Sent(uint8_t op, int sub = -1) const {
-    std::vector<Exchange> out;
-    for (const Exchange& x : shared_->log) {
-      if (x.cdb[0] == op && (sub < 0 || x.cdb[1] == sub)) out.push_back(x);
-    }
-    return out;
-  }
   // Operation codes of the log, in order (DFh commands as DF00h + byte 1).
   std::vector<int> Ops() const {
     std::vector<int> out;
-    for (const Exchange& x : shared_->log)
-      out.push_back(x.cdb[0] == 0xDF ? 0xDF00 + x.cdb[1] : x.cdb[0]);
+    for (const Exchange& x : Log()) out.push_back(x.cdb[0] == 0xDF ? 0xDF00 + x.cdb[1] : x.cdb[0]);
     return out;
-  }
-  static int64_t Be32(const std::vector<uint8_t>& b, size_t i) {
-    return int64_t{b[i]} << 24 | int64_t{b[i + 1]} << 16 | int64_t{b[i + 2]} << 8 | b[i + 3];
   }
 
   FakeDisc disc;
@@ -123,17 +100,6 @@ class FakeGrooveDrive {
   double writeKbps = 5400.0;
   // WRITE(10)s answering 02/04/08 before the next one is taken (a negative count: always).
   int busyWrites = 0;
-  // Fail the n-th command (1-based) with this operation code (and DFh sub-code).
-  struct CallFailure {
-    uint8_t op;
-    int sub;
-    int call;
-    Sense sense;
-  };
-  std::vector<CallFailure> callFailures;
-  // Runs before each command is answered.
-  std::function<void(const Exchange&)> onCommand;
-
   // What was written: (LBA, blocks) of each WRITE(10) taken, and the write parameters page of
   // the last MODE SELECT (page bytes from 0).
   std::vector<std::pair<int64_t, int64_t>> writes;
@@ -141,42 +107,14 @@ class FakeGrooveDrive {
   int formatPollsLeft = -1;  // TEST UNIT READYs until a running format ends; -1: none runs
 
  private:
-  using Result = PassThroughResult;
-
-  static Result Data(const Exchange& x, uint8_t* data, const std::vector<uint8_t>& bytes) {
-    Result r;
-    const size_t n = std::min<size_t>(bytes.size(), x.length);
-    if (data != nullptr && n > 0) std::memcpy(data, bytes.data(), n);
-    r.resid = static_cast<int32_t>(x.length - n);
-    return r;
-  }
-  static Result Zeros(const Exchange& x, uint8_t* data) {
-    if (data != nullptr && x.length > 0) std::memset(data, 0, x.length);
-    return Result{};
-  }
-  static Result Fail(const Sense& s) { return CheckCondition(s.key, s.asc, s.ascq); }
   static void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
   }
   void Spend(double seconds) {
-    if (seconds > 0.0) shared_->clock.AdvanceSeconds(seconds);
-  }
-
-  std::optional<Sense> CallFails(const Exchange& x) {
-    const int sub = x.cdb[0] == 0xDF ? x.cdb[1] : -1;
-    const int n = ++calls_[x.cdb[0] << 8 | (sub & 0xFF)];
-    for (const CallFailure& f : callFailures) {
-      if (f.op == x.cdb[0] && (f.sub < 0 || f.sub == sub) && f.call == n) return f.sense;
-    }
-    return std::nullopt;
+    if (seconds > 0.0) Clock().AdvanceSeconds(seconds);
   }
 
   Result Answer(const Exchange& x, uint8_t* data) {
-    // Written data is not kept in the log: a write test sends megabytes.
-    shared_->log.back().dataOut.clear();
-    shared_->log.back().dataOut.shrink_to_fit();
-    if (onCommand) onCommand(x);
-    if (auto sense = CallFails(x)) return Fail(*sense);
     switch (x.cdb[0]) {
       case 0x12:
         return testing::InquiryOnly("FAKE", "GROOVE DRIVE")(x, data);
@@ -338,9 +276,6 @@ class FakeGrooveDrive {
     return Data(x, data, pf);
   }
 
-  static uint8_t Bcd(int32_t v) { return static_cast<uint8_t>(v / 10 * 16 + v % 10); }
-  static int32_t FromBcd(uint8_t b) { return b / 16 * 10 + b % 16; }
-
   int64_t NextPosition() {
     if (stuckAt) return *stuckAt;
     if (!queuedPositions.empty()) {
@@ -399,9 +334,6 @@ class FakeGrooveDrive {
     }
   }
 
-  std::shared_ptr<ScriptedBackend::Shared> shared_ = std::make_shared<ScriptedBackend::Shared>();
-  std::unique_ptr<AtapiDevice> dev_;
-  std::map<int, int> calls_;
   int64_t lastReported_ = 0;
 };
 

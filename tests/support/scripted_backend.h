@@ -118,4 +118,14 @@ inline FoundDevice Device(const std::string& root, int16_t host, int16_t path, i
   return d;
 }
 
+// A drive object over one scripted device, sr0, answering through `shared`'s script. No drive
+// is selected yet.
+inline std::unique_ptr<AtapiDevice> ScriptedDevice(
+    const std::shared_ptr<ScriptedBackend::Shared>& shared) {
+  Backends b;
+  b.handleBased = std::make_unique<ScriptedBackend>(
+      "SR", std::vector<FoundDevice>{Device("sr0", 0, 0, 0, 0)}, shared);
+  return std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(b));
+}
+
 }  // namespace dorvex::testing
