@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "backend_fixture.h"
 #include "drive/atapi_device.h"
 #include "fake_linux_sys.h"
 
@@ -12,16 +13,7 @@ namespace {
 
 using testing::FakeLinuxSys;
 
-class SgBackendTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_TRUE(sys.openFds.empty()) << "descriptors left open";
-    EXPECT_EQ(sys.badCloses, 0);
-  }
-
-  FakeLinuxSys sys;
-  SgBackend backend{sys};
-};
+class SgBackendTest : public testing::BackendFixture<SgBackend> {};
 
 TEST_F(SgBackendTest, EnumeratesOpticalNodesThatOpenInNodeOrder) {
   sys.AddSg("sg10", "5\n", "../../../17:0:0:0");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend_fixture.h"
 #include "drive/transports/sysfs_nodes.h"
 #include "fake_linux_sys.h"
 
@@ -22,16 +23,7 @@ uint32_t BusType(const FoundDevice& device) {
          static_cast<uint32_t>(d[30]) << 16 | static_cast<uint32_t>(d[31]) << 24;
 }
 
-class SrBackendTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_TRUE(sys.openFds.empty()) << "descriptors left open";
-    EXPECT_EQ(sys.badCloses, 0);
-  }
-
-  FakeLinuxSys sys;
-  SrBackend backend{sys};
-};
+class SrBackendTest : public testing::BackendFixture<SrBackend> {};
 
 TEST_F(SrBackendTest, EnumeratesBlockDevicesWithAddressAndBus) {
   sys.dirs["/sys/block"] = {"loop0", "sda"};
