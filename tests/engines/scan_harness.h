@@ -10,26 +10,20 @@
 #include "engines/bler/bler_run.h"
 #include "engines/bler/routines.h"
 #include "engines/frame/plain_targets.h"
-#include "engines/frame/scan_fields.h"
 #include "engines/frame/test_params.h"
 #include "fake_scan_drive.h"
 #include "support/recorded_results.h"
+#include "support/scan_targets.h"
 
 namespace dorvex::enginetest {
 
-// The display fields are the harness's own (current1, ..., progress).
-class ScanHarness : public ScanFields {
+// The report targets are the harness's own (current1, ..., progress, results, series1,
+// series2, status).
+class ScanHarness : public testing::ScanTargets {
  public:
   ScanHarness() {
     params.device = &drive.Dev();
-    Wire(params);
-    params.series1 = &series1;
-    params.series2 = &series2;
-    params.results = &results;
-    params.statusBar = &status;
-    params.realtimeChart = true;
-    params.color1 = 1;
-    params.color2 = 2;
+    WireTargets(params);
     params.errorColor = 3;
   }
 
@@ -50,9 +44,6 @@ class ScanHarness : public ScanFields {
 
   FakeScanDrive drive;
   TestParams::ErrorRate params;
-  ScanResults results;
-  RecordedSeries series1, series2;
-  RecordedStatus status;
   InlineDispatcher dispatcher;
   BlerState state;
   std::atomic<bool> stop{false};

@@ -14,11 +14,11 @@
 
 #include "engines/atip/atip_thread.h"
 #include "engines/frame/plain_targets.h"
-#include "engines/frame/scan_fields.h"
 #include "engines/perf/perf_fields.h"
 #include "engines/perf/perf_thread.h"
 #include "fake_groove_drive.h"
 #include "support/recorded_results.h"
+#include "support/scan_targets.h"
 
 namespace dorvex::aptest {
 
@@ -40,19 +40,13 @@ void RunToEnd(Thread& thread, FakeGrooveDrive& drive, const StopRule& stopWhen) 
   drive.onCommand = nullptr;
 }
 
-// The display fields are the harness's own (current1, ..., progress).
-class AtipHarness : public ScanFields {
+// The report targets are the harness's own (current1, ..., progress, results, series1,
+// series2, status).
+class AtipHarness : public testing::ScanTargets {
  public:
   AtipHarness() {
     params.device = &drive.Dev();
-    Wire(params);
-    params.series1 = &series1;
-    params.series2 = &series2;
-    params.results = &results;
-    params.statusBar = &status;
-    params.realtimeChart = true;
-    params.color1 = 1;
-    params.color2 = 2;
+    WireTargets(params);
     params.startLba = 0;
     params.endLba = 1500;
   }
@@ -67,9 +61,6 @@ class AtipHarness : public ScanFields {
 
   FakeGrooveDrive drive;
   TestParams::Atip params;
-  ScanResults results;
-  RecordedSeries series1, series2;
-  RecordedStatus status;
   InlineDispatcher dispatcher;
   StopRule stopWhen;
   ScanOutcome outcome;
