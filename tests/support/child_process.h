@@ -14,9 +14,11 @@ struct ChildResult {
 
 // Runs a program with the test process's environment plus `env` (an empty value removes a
 // variable) and collects what it prints. A child that hangs is killed after `limitSeconds`
-// so a broken run fails instead of stopping the suite.
+// so a broken run fails instead of stopping the suite. With `interruptAfterMs` of 0 or more
+// it is sent SIGINT once that many milliseconds after it started (a user's Ctrl-C).
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, int limitSeconds = 300);
+                     const std::map<std::string, std::string>& env, int limitSeconds = 300,
+                     int interruptAfterMs = -1);
 
 // The full path of a program on PATH; empty when it is not installed.
 std::string FindProgram(const std::string& name);

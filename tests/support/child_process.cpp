@@ -32,7 +32,8 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, int limitSeconds) {
+                     const std::map<std::string, std::string>& env, int limitSeconds,
+                     int interruptAfterMs) {
   ChildResult result;
   std::vector<std::string> environment = MergedEnvironment(env);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -59,7 +60,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   close(out[1]);
   close(err[1]);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::seconds(limitSeconds);
+  bool interrupted = interruptAfterMs < 0;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
@@ -69,7 +72,12 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
       kill(pid, SIGKILL);
       killed = true;
     }
-    if (poll(fds, 2, 1000) < 0) break;
+    if (!interrupted &&
+        std::chrono::steady_clock::now() >= started + std::chrono::milliseconds(interruptAfterMs)) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+    if (poll(fds, 2, interrupted ? 1000 : 10) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buffer[4096];
