@@ -174,7 +174,8 @@ int RunPerf(Context& context, const PerfOptions& options) {
     cancelled = cancelled || o.end == ScanEnd::kCancelled;
     if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
   }
-  if (!last.empty()) std::cout << last << std::endl;
+  // A curve that was not saved is not done.
+  if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;
   if (failed || !saved) return 1;
   return cancelled ? 130 : 0;
 }
