@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "system/pacing_stop.h"
+
 namespace dorvex {
 
 RealClock& RealClock::Instance() {
@@ -46,8 +48,12 @@ int64_t ClampedNanos(double nanos) {
 
 }  // namespace
 
-void VirtualClock::StopPacing() {
+void StopVirtualPacing() {
   pacingStopped.store(true, std::memory_order_relaxed);
+}
+
+bool VirtualPacingStopped() {
+  return pacingStopped.load(std::memory_order_relaxed);
 }
 
 void VirtualClock::Advance(std::chrono::nanoseconds duration) {

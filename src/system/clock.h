@@ -48,9 +48,6 @@ class VirtualClock final : public Clock {
   void Advance(std::chrono::nanoseconds duration);
   void AdvanceSeconds(double seconds);
   void SetPace(double pace) { pace_.store(pace, std::memory_order_relaxed); }
-  // Every virtual clock of the process runs as fast as possible from now on, a sleep for its
-  // pace included: the user has asked the program to stop and waits for it.
-  static void StopPacing();
   double Pace() const { return pace_.load(std::memory_order_relaxed); }
 
   static constexpr int64_t kFixedCalendarSeconds = 1'700'000'000;

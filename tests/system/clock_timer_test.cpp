@@ -7,6 +7,7 @@
 
 #include "system/clock.h"
 #include "system/hi_timer.h"
+#include "system/pacing_stop.h"
 
 namespace dorvex {
 namespace {
@@ -47,7 +48,7 @@ TEST(VirtualClockDeathTest, StopPacingEndsAPacedWait) {
         clock.Advance(milliseconds(1));  // anchors the pace
         std::thread stopper([] {
           std::this_thread::sleep_for(milliseconds(100));
-          VirtualClock::StopPacing();
+          StopVirtualPacing();
         });
         const auto started = std::chrono::steady_clock::now();
         clock.AdvanceSeconds(1.0);  // 10000 s of real time at this pace

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "system/clock.h"
+#include "system/pacing_stop.h"
 
 namespace dorvex::cli {
 
@@ -53,7 +54,7 @@ void StopOnInterrupt::Run(TestThread& thread) {
   while (!thread.WaitFor(std::chrono::milliseconds(100))) {
     if (stopRequested.load() && !stopping) {
       stopping = true;
-      VirtualClock::StopPacing();
+      StopVirtualPacing();
       thread.Terminate();
     }
   }
