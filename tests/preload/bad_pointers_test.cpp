@@ -40,6 +40,11 @@ class Pages {
 
 class BadPointers : public ::testing::Test {
  protected:
+  void SetUp() override {
+    generic_.node = NodeKind::Generic;
+    generic_.accessMode = 2;
+    block_.node = NodeKind::Block;
+  }
   int SgIo(sg_io_hdr_t& h) { return NodeIoctl(generic_, context_, SG_IO, &h); }
   int Packet(cdrom_generic_command& c) {
     return NodeIoctl(block_, context_, CDROM_SEND_PACKET, &c);
@@ -60,18 +65,8 @@ class BadPointers : public ::testing::Test {
   DriveSlot slot_{"cd-r", "test", 0, 0};
   DriveConfig config_{};
   NodeContext context_{slot_, config_, true};
-  OpenFile generic_ = [] {
-    OpenFile f;
-    f.node = NodeKind::Generic;
-    f.accessMode = 2;
-    return f;
-  }();
-  OpenFile block_ = [] {
-    OpenFile f;
-    f.node = NodeKind::Block;
-    f.accessMode = 0;
-    return f;
-  }();
+  OpenFile generic_;
+  OpenFile block_;
   uint8_t inquiry_[6] = {0x12, 0, 0, 0, 36, 0};
 };
 
