@@ -132,8 +132,8 @@ TEST_F(CliTest, AHangUpStopsLikeCtrlC) {
 TEST_F(CliTest, AClosedOutputPipeDoesNotStopAWrite) {
   const fs::path csv = dir_ / "curve.csv";
   const ChildResult r = RunChildSignalled(DORVEX_CLI,
-                                          {"--virtual-drive", "cd-r-blank", "perf", "rate",
-                                           "--write", "--simulate", "--csv", csv.string()},
+                                          {"--pace", "40", "--virtual-drive", "cd-r-blank", "perf",
+                                           "rate", "--write", "--simulate", "--csv", csv.string()},
                                           {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, {}, 1);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string curve = ReadFile(csv);
