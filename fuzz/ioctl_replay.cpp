@@ -139,13 +139,15 @@ int SendOther(OpenFile& file, const NodeContext& context, Input& input) {
       SG_EMULATED_HOST,        0x5382 /* SCSI_IOCTL_GET_IDLUN */,
       0x5385 /* PROBE_HOST */,
   };
-  const unsigned long request = kRequests[input.Byte() % std::size(kRequests)];
+  const size_t index = input.Byte() % std::size(kRequests);
+  const unsigned long request = kRequests[index];
   uint8_t* arg = TheMemory().Writable();
   input.Fill(arg, 512);
+  // Bad pointers to the generic driver's and the SCSI layer's requests (the first six are the
+  // CD-ROM layer's, which get good memory).
   const uint8_t choice = input.Byte();
-  return NodeIoctl(file, context, request,
-                   choice % 8 == 0 ? reinterpret_cast<void*>(static_cast<uintptr_t>(choice))
-                                   : static_cast<void*>(arg));
+  void* where = index >= 6 && choice % 8 == 0 ? TheMemory().Pick(choice / 8, 4) : arg;
+  return NodeIoctl(file, context, request, where);
 }
 
 }  // namespace
