@@ -22,6 +22,11 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
+// Appends samples to a fresh list.
+void Fill(SampleStore<ScanSample>& list, std::initializer_list<ScanSample> samples) {
+  for (const ScanSample& s : samples) list.push_back(s);
+}
+
 class ResultFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,20 +43,20 @@ class ResultFiles : public ::testing::Test {
   }
 
   fs::path dir_;
-  ScanResults results_;
+  TestResults results_;
 };
 
 TEST_F(ResultFiles, CdCsvHasThreeColumnsAndTheUnreadableMarker) {
-  results_.cdSamples = {{4425, 12, 0, 0}, {4500, kUnreadableCount, kUnreadableCount, 0}};
+  Fill(results_.cdSamples, {{4425, 12, 0, 0}, {4500, kUnreadableCount, kUnreadableCount, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "4425,12,0\r\n4500,2147483647,2147483647\r\n");
   EXPECT_EQ(FilesInDir(), 1u);
 }
 
 TEST_F(ResultFiles, DvdCsvIsOneFileOrAPiAndPoPair) {
-  results_.dvdSamples = {{128, 30, 2, 0}};
-  results_.piSamples = {{128, 30, 0, 0}, {256, 12, 0, 0}};
-  results_.pifSamples = {{16, 1, 0, 0}};
+  Fill(results_.dvdSamples, {{128, 30, 2, 0}});
+  Fill(results_.piSamples, {{128, 30, 0, 0}, {256, 12, 0, 0}});
+  Fill(results_.pifSamples, {{16, 1, 0, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {true, true}, dir_ / "same.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "same.csv"), "128,30,2\r\n");
 
@@ -64,7 +69,7 @@ TEST_F(ResultFiles, DvdCsvIsOneFileOrAPiAndPoPair) {
 }
 
 TEST_F(ResultFiles, CdRawHasTheSettingsThenC1AndC2) {
-  results_.cdSamples = {{0, 5, 1, 0}, {75, 7, 0, 0}};
+  Fill(results_.cdSamples, {{0, 5, 1, 0}, {75, 7, 0, 0}});
   const RawSettings settings{"Max", "8", "1", "0", "057DA9"};
   ASSERT_TRUE(SaveErrorRateRaw(results_, {false, true}, settings, dir_ / "scan.raw").ok);
   const std::string expected =
@@ -78,12 +83,12 @@ TEST_F(ResultFiles, CdRawHasTheSettingsThenC1AndC2) {
 }
 
 TEST_F(ResultFiles, DvdRawWritesBothSectionsEvenWhenEmpty) {
-  results_.piSamples = {{128, 30, 0, 0}};
+  Fill(results_.piSamples, {{128, 30, 0, 0}});
   const RawSettings settings{"16x", "8", "1", "0", "22F4BF"};
   EXPECT_EQ(ErrorRateRawText(results_, {true, false}, settings),
             "[SETTINGS]\r\nDVD=1\r\nSPEED=16x\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=22F4BF\r\n"
             "[PI]\r\n128=30\r\n[PIF]\r\n");
-  results_.dvdSamples = {{128, 30, 2, 0}};
+  Fill(results_.dvdSamples, {{128, 30, 2, 0}});
   const std::string text = ErrorRateRawText(results_, {true, true}, settings);
   EXPECT_EQ(text.substr(text.find("[PI]")), "[PI]\r\n128=30\r\n[PIF]\r\n128=2\r\n");
 }
@@ -107,7 +112,7 @@ TEST_F(ResultFiles, AnExistingFileIsReplacedWhole) {
     std::ofstream old(dir_ / "scan.csv");
     old << std::string(1000, 'x');
   }
-  results_.cdSamples = {{75, 1, 2, 0}};
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "75,1,2\r\n");
 }
@@ -115,7 +120,7 @@ TEST_F(ResultFiles, AnExistingFileIsReplacedWhole) {
 // What is at the chosen path is respected: a link is written through, anything but a regular
 // file is refused with the reason and left as it was, a replaced file keeps its mode.
 TEST_F(ResultFiles, LinksAreFollowedAndSpecialFilesRefused) {
-  results_.cdSamples = {{75, 1, 2, 0}};
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
   fs::create_directories(dir_ / "elsewhere");
   fs::create_symlink(dir_ / "elsewhere" / "target.csv", dir_ / "link.csv");  // dangling
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "link.csv").ok);
@@ -123,8 +128,9 @@ TEST_F(ResultFiles, LinksAreFollowedAndSpecialFilesRefused) {
   EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "target.csv"), "75,1,2\r\n");
   // Relative links, twice over.
   fs::create_symlink("link.csv", dir_ / "link2.csv");
-  results_.cdSamples = {{150, 3, 4, 0}};
-  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "link2.csv").ok);
+  TestResults more;
+  Fill(more.cdSamples, {{150, 3, 4, 0}});
+  ASSERT_TRUE(SaveErrorRateCsv(more, {false, true}, dir_ / "link2.csv").ok);
   EXPECT_TRUE(fs::is_symlink(dir_ / "link2.csv"));
   EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "target.csv"), "150,3,4\r\n");
 
@@ -153,7 +159,7 @@ TEST_F(ResultFiles, LinksAreFollowedAndSpecialFilesRefused) {
 }
 
 TEST_F(ResultFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
-  results_.cdSamples = {{75, 1, 2, 0}};
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
   const fs::path kept = dir_ / "kept.csv";
   std::ofstream(kept) << "old";
   fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
@@ -170,13 +176,14 @@ TEST_F(ResultFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
 
   // A file with a second name is rewritten in place: both names keep showing it.
   fs::create_hard_link(kept, dir_ / "other-name.csv");
-  results_.cdSamples = {{150, 5, 6, 0}};
-  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, kept).ok);
+  TestResults more;
+  Fill(more.cdSamples, {{150, 5, 6, 0}});
+  ASSERT_TRUE(SaveErrorRateCsv(more, {false, true}, kept).ok);
   EXPECT_EQ(ReadFile(dir_ / "other-name.csv"), "150,5,6\r\n");
 }
 
 TEST_F(ResultFiles, TheLongestNameTheFileSystemTakesWorks) {
-  results_.cdSamples = {{75, 1, 2, 0}};
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
   const long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
   ASSERT_GT(longest, 8);
   const std::string name = std::string(static_cast<size_t>(longest) - 4, 'n') + ".csv";
@@ -191,8 +198,8 @@ TEST_F(ResultFiles, TheLongestNameTheFileSystemTakesWorks) {
 
 // The separate-sums pair is written whole or not at all.
 TEST_F(ResultFiles, ThePiAndPoPairIsBothOrNeither) {
-  results_.piSamples = {{128, 30, 0, 0}};
-  results_.pifSamples = {{16, 1, 0, 0}};
+  Fill(results_.piSamples, {{128, 30, 0, 0}});
+  Fill(results_.pifSamples, {{16, 1, 0, 0}});
   fs::create_directories(dir_ / "PO_scan.csv");  // the PO file cannot be made
   const FileResult r = SaveErrorRateCsv(results_, {true, false}, dir_ / "scan.csv");
   EXPECT_FALSE(r.ok);
@@ -200,7 +207,7 @@ TEST_F(ResultFiles, ThePiAndPoPairIsBothOrNeither) {
   EXPECT_FALSE(fs::exists(dir_ / "PI_scan.csv"));
   EXPECT_EQ(FilesInDir(), 1u);
 
-  // The PI file's name long enough to fail where the PO file's would not: still neither.
+  // The PI file cannot be made (a FIFO is in its place): the PO file is not written either.
   fs::remove(dir_ / "PO_scan.csv");
   ASSERT_EQ(mkfifo((dir_ / "PI_x.csv").c_str(), 0600), 0);
   EXPECT_FALSE(SaveErrorRateCsv(results_, {true, false}, dir_ / "x.csv").ok);
@@ -212,7 +219,7 @@ TEST(Summary, MaximumLeavesOutUnreadableSamples) {
       {0, 5, 200, 0}, {75, kUnreadableCount, kUnreadableCount, 0}, {150, 9, 3, 0}};
   EXPECT_EQ(MaxCount(list, &ScanSample::count1), 9);
   EXPECT_EQ(MaxCount(list, &ScanSample::count2), 200);
-  EXPECT_EQ(MaxCount({}, &ScanSample::count1), 0);
+  EXPECT_EQ(MaxCount(SampleList{}, &ScanSample::count1), 0);
 }
 
 }  // namespace
