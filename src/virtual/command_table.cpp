@@ -35,6 +35,10 @@ std::array<CommandEntry, 256> BuildTable() {
   add(0x55, h::ModeSelect10, 0.5 * kMs);
   add(0x5B, h::CloseTrackSession, 0.5 * kMs, kNeedsMedium);
   add(0x5A, h::ModeSense10, 0.3 * kMs);
+  add(0x53, h::ReserveTrack, 0.5 * kMs, kNeedsMedium);
+  add(0x5C, h::ReadBufferCapacity, 0.2 * kMs);
+  add(0x5D, h::SendCueSheet, 0.5 * kMs, kNeedsMedium);
+  add(0xA1, h::Blank, 1.0 * kMs, kNeedsMedium);
   add(0xA3, h::SendKey, 2.0 * kMs);
   add(0xA4, h::ReportKey, 0.3 * kMs);
   add(0xAC, h::GetPerformance, 0.5 * kMs);

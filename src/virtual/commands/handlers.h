@@ -41,6 +41,11 @@ Sense SynchronizeCache(Command& c);
 Sense CloseTrackSession(Command& c);
 Sense FormatUnit(Command& c);
 
+Sense ReserveTrack(Command& c);
+Sense ReadBufferCapacity(Command& c);
+Sense SendCueSheet(Command& c);
+Sense Blank(Command& c);
+
 Sense ReportKey(Command& c);
 Sense SendKey(Command& c);
 

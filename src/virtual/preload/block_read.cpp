@@ -74,7 +74,7 @@ ssize_t BlockRead(DriveSlot& slot, void* buffer, size_t size, int64_t offset) {
 
 int CheckBlockOpen(DriveSlot& slot, int flags) {
   if (flags & O_NONBLOCK) return 0;
-  if ((flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  if ((flags & O_ACCMODE) != O_RDONLY && !BlockWritable(slot)) return -EROFS;
   // TEST UNIT READY (00h).
   const uint8_t cdb[6] = {0x00, 0, 0, 0, 0, 0};
   uint32_t got = 0;

@@ -41,12 +41,15 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   }
   sysError = 0;
   VirtualClock& clock = drive->GetClock();
-  // While the drive is becoming ready the time a program waits between its polls passes for
-  // the drive too; otherwise its clock moves only with its work, as it does in-process, so
-  // a scan through the library sees the same drive as one without it.
+  // While the drive is becoming ready or busy (formatting, blanking, closing) the time a
+  // program waits between its polls passes for the drive too, as many times faster as the
+  // drive's pace; otherwise its clock moves only with its work, as it does in-process, so a
+  // scan through the library sees the same drive as one without it.
   const auto now = std::chrono::steady_clock::now();
   if (becomingReady_ && now > lastEnd_) {
-    Advance(clock, std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_));
+    const double factor = std::max(pace_, 1.0);
+    Advance(clock, std::chrono::nanoseconds(static_cast<int64_t>(
+                       static_cast<double>((now - lastEnd_).count()) * factor)));
   }
   const int64_t start = clock.NowNanos();
   run.outcome = drive->Execute(cdb, direction, data);

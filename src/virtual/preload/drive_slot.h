@@ -39,6 +39,8 @@ class DriveSlot {
 
   // Made on first use; null (with the reason printed once) when the SPEC is not understood.
   VirtualDrive* Drive();
+  // Whether the drive has been made (a program has used it).
+  bool Made() const { return drive_ != nullptr; }
 
   // Settings the block layer keeps per device (per open file on a generic node).
   int blockTimeout = 6000;  // clock ticks (1/100 s)

@@ -24,6 +24,9 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg);
 int SendPacket(OpenFile& file, const NodeContext& context, void* arg);
 // The CD-ROM layer's ioctls of a block node; -ENOTTY for any other request.
 int CdromIoctl(const NodeContext& context, unsigned long request, void* arg);
+// Its control ioctls (tray, lock, speed, capabilities, media change, MCN, sub-channel, last
+// written) and the block layer's size ioctls; -ENOTTY for any other request.
+int ControlIoctl(DriveSlot& slot, unsigned long request, void* arg);
 
 inline uint32_t Be32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |

@@ -1,0 +1,94 @@
+// Writes to the block device side of an sr node: what the CD-ROM layer allows (random
+// writable discs: DVD-RAM, formatted DVD+RW, restricted overwrite DVD-RW), sent to the drive
+// as WRITE(10) of whole 2048-byte blocks.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "virtual/preload/node_io_internal.h"
+
+namespace dorvex::vdrive::preload {
+
+namespace {
+
+constexpr int64_t kBlock = 2048;
+constexpr uint32_t kBlocksPerWrite = 32;
+
+// GET CONFIGURATION (46h) with RT 1 and feature 0: bytes 6-7 of the header the current
+// profile.
+uint16_t CurrentProfile(DriveSlot& slot) {
+  const uint8_t cdb[10] = {0x46, 0x01, 0, 0, 0, 0, 0, 0, 8, 0};
+  std::array<uint8_t, 8> header{};
+  uint32_t got = 0;
+  if (KernelCommand(slot, cdb, TransferDirection::In, header, got) != 0 || got < 8) return 0;
+  return Be16(header.data() + 6);
+}
+
+int WriteBlocks(DriveSlot& slot, uint32_t lba, std::span<uint8_t> data) {
+  const auto count = static_cast<uint32_t>(data.size() / kBlock);
+  // WRITE(10) (2Ah): bytes 2-5 the LBA; bytes 7-8 the blocks.
+  const uint8_t cdb[10] = {0x2A,
+                           0,
+                           static_cast<uint8_t>(lba >> 24),
+                           static_cast<uint8_t>(lba >> 16),
+                           static_cast<uint8_t>(lba >> 8),
+                           static_cast<uint8_t>(lba),
+                           0,
+                           static_cast<uint8_t>(count >> 8),
+                           static_cast<uint8_t>(count),
+                           0};
+  uint32_t got = 0;
+  return KernelCommand(slot, cdb, TransferDirection::Out, data, got);
+}
+
+}  // namespace
+
+bool BlockWritable(DriveSlot& slot) {
+  switch (CurrentProfile(slot)) {
+    case 0x12:  // DVD-RAM
+    case 0x13:  // DVD-RW restricted overwrite
+    case 0x1A:  // DVD+RW
+      return true;
+    default:
+      return false;
+  }
+}
+
+ssize_t BlockWrite(DriveSlot& slot, const void* buffer, size_t size, int64_t offset) {
+  if (offset < 0) return -EINVAL;
+  if (size == 0) return 0;
+  // A disc the drive cannot write at random: the WRITE would fail, so nothing is taken.
+  if (!BlockWritable(slot)) return -EIO;
+  const int64_t capacity = BlockSize(slot);
+  if (offset >= capacity) return -ENOSPC;
+  const int64_t end = std::min<int64_t>(capacity, offset + static_cast<int64_t>(size));
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  std::vector<uint8_t> blocks;
+  int64_t at = offset;
+  while (at < end) {
+    const int64_t first = at / kBlock;
+    const int64_t last = std::min<int64_t>((end - 1) / kBlock, first + kBlocksPerWrite - 1);
+    const int64_t chunkStart = first * kBlock;
+    const int64_t chunkEnd = (last + 1) * kBlock;
+    const int64_t copyEnd = std::min(end, chunkEnd);
+    blocks.assign(static_cast<size_t>(chunkEnd - chunkStart), 0);
+    // Blocks written in part keep the rest of what they held.
+    if (at > chunkStart || copyEnd < chunkEnd) {
+      const ssize_t n = BlockRead(slot, blocks.data(), blocks.size(), chunkStart);
+      if (n < static_cast<ssize_t>(blocks.size())) return at > offset ? at - offset : -EIO;
+    }
+    std::memcpy(blocks.data() + (at - chunkStart), in + (at - offset),
+                static_cast<size_t>(copyEnd - at));
+    if (WriteBlocks(slot, static_cast<uint32_t>(first), blocks) != 0) {
+      return at > offset ? at - offset : -EIO;
+    }
+    at = copyEnd;
+  }
+  return static_cast<ssize_t>(at - offset);
+}
+
+}  // namespace dorvex::vdrive::preload
