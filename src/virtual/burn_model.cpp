@@ -176,6 +176,13 @@ bool WriteModeOffered(const DriveModel& /*model*/, uint8_t writeType, uint8_t bl
   return blockType == 0 || (blockType >= 8 && blockType <= 13);
 }
 
+bool DriveWorking(DriveCore& drive) {
+  const WriterState& w = drive.State().writer;
+  if (w.work != WriterWork::None) return true;
+  const std::optional<uint32_t> head = WriteHead(drive);
+  return head && *head < w.bufferEnd;
+}
+
 uint8_t BackgroundFormatStatus(DriveCore& drive) {
   const Disc* disc = drive.ReadableDisc();
   if (disc == nullptr || disc->media != Media::DvdPlusRw || !disc->formatted) return 0;
@@ -202,6 +209,15 @@ void StopBackgroundFormat(DriveCore& drive) {
   w.formattedUpTo += std::max<double>(0, static_cast<double>(drive.Clock().NowNanos() - w.formatTime)) / 1e9 * rate;
   // Stopped: it goes on only when the host formats again.
   w.formatTime = kStopped;
+}
+
+Sense StopFormatting(Command& c, bool immediate) {
+  DriveCore& d = c.drive;
+  const Disc& disc = *d.ReadableDisc();
+  if (disc.media != Media::DvdPlusRw || !d.Model().Writes(disc.media)) return sense::kInvalidField;
+  if (FlushCache(c, immediate) != sense::kGood) return sense::kInvalidField;
+  StopBackgroundFormat(d);
+  return sense::kGood;
 }
 
 }  // namespace dorvex::vdrive

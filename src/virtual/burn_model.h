@@ -33,6 +33,11 @@ Sense ReadBufferCapacity(Command& c, bool blocks);
 // no raw writing, no raw or R-W sub-channel blocks, layer jump only for dual-layer DVD-R.
 bool WriteModeOffered(const DriveModel& model, uint8_t writeType, uint8_t blockType);
 
+// Whether the drive works on by itself: its buffer still going to the disc, or a flush,
+// close, format or blank sent with the immediate bit. A host waiting meanwhile lets that
+// time pass for the drive.
+bool DriveWorking(DriveCore& drive);
+
 // READ DISC INFORMATION's background format status of a DVD+RW: 0 never formatted, 1 begun
 // and stopped, 2 running, 3 complete.
 uint8_t BackgroundFormatStatus(DriveCore& drive);
@@ -41,5 +46,7 @@ uint8_t BackgroundFormatStatus(DriveCore& drive);
 void StartBackgroundFormat(DriveCore& drive, double leadInSeconds);
 // The host stopped the background format (a close function): what is formatted stays.
 void StopBackgroundFormat(DriveCore& drive);
+// CLOSE TRACK/SESSION function 0: stops the background format of a DVD+RW.
+Sense StopFormatting(Command& c, bool immediate);
 
 }  // namespace dorvex::vdrive

@@ -40,6 +40,7 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
     return run;
   }
   sysError = 0;
+  lastPid_ = ::getpid();
   VirtualClock& clock = drive->GetClock();
   // While the drive is becoming ready or busy (formatting, blanking, closing) the time a
   // program waits between its polls passes for the drive too, as many times faster as the
@@ -58,9 +59,15 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   lastEnd_ = std::chrono::steady_clock::now();
   const Outcome& o = run.outcome;
   becomingReady_ =
-      o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 && o.sense[12] == 0x04;
+      (o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 &&
+       o.sense[12] == 0x04) ||
+      drive->Working();
   if (trace_ > 0) Trace(cdb, direction, data, run);
   return run;
+}
+
+bool DriveSlot::UsedHere() const {
+  return drive_ != nullptr && lastPid_ == ::getpid();
 }
 
 void DriveSlot::Trace(std::span<const uint8_t> cdb, TransferDirection direction,
