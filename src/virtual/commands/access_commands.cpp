@@ -6,6 +6,7 @@
 
 #include "virtual/cd_sector.h"
 #include "virtual/commands/handlers.h"
+#include "virtual/measure/defects.h"
 #include "virtual/performance.h"
 
 namespace dorvex::vdrive::handlers {
@@ -33,6 +34,21 @@ Sense CheckBlock(Command& c, const Disc& disc, uint32_t lba, const Track*& track
       return sense::kUnrecoveredRead;
   }
   return sense::kLbaOutOfRange;
+}
+
+// A recorded block inside an `unreadable` defect: the drive retries it, then gives up with
+// the medium error, as at a real bad spot.
+bool BadSpot(Command& c, const Disc& disc, uint32_t lba) {
+  if (DefectIn(disc, DefectKind::Unreadable, lba, lba + 1) == nullptr) return false;
+  c.extraSeconds += kRetrySeconds;
+  return true;
+}
+
+// The C2 error field of a block nothing could be corrected in: every pointer bit set (and
+// the block error byte, when asked for, before them).
+void MarkC2(std::span<uint8_t> field) {
+  std::fill(field.begin(), field.end(), 0xFF);
+  if (field.size() == 296) field[1] = 0;  // the pad byte after the block error byte
 }
 
 // Moves the pick-up to `lba` and reads `blocks` there.
@@ -69,6 +85,10 @@ Sense Read10(Command& c) {
     if (result != sense::kGood) break;
     if (track->mode != TrackMode::Mode1 && track->mode != TrackMode::Mode2Form1) {
       result = sense::kIllegalModeForTrack;
+      break;
+    }
+    if (BadSpot(c, disc, at)) {
+      result = sense::kUnrecoveredRead;
       break;
     }
     const size_t offset = static_cast<size_t>(done) * kBlockBytes;
@@ -128,9 +148,18 @@ Sense ReadCd(Command& c) {
       break;
     }
     const size_t size = static_cast<size_t>(main) + errorBytes + subBytes;
-    if (offset >= in.size()) continue;  // past the buffer: read, but nowhere to put it
+    // A bad spot ends the command; asked for C2 information, the host gets the block with
+    // its pointers set first.
+    const bool bad = BadSpot(c, disc, at);
+    if (bad) result = sense::kUnrecoveredRead;
+    if (bad && errorBytes == 0) break;
+    if (offset >= in.size()) {
+      if (bad) break;
+      continue;  // past the buffer: read, but nowhere to put it
+    }
     std::array<uint8_t, kRawSectorBytes + 296 + 96> block{};  // C2 pointers zero: no errors
     BuildSelected(seed, at, track->mode, selection, std::span(block).first(size), &disc.written);
+    if (bad) MarkC2(std::span(block).subspan(static_cast<size_t>(main), errorBytes));
     const std::span<uint8_t> sub = std::span(block).subspan(size - subBytes, subBytes);
     const uint16_t number = TrackNumberOf(disc, at);
     if (subChannel == 2) BuildFormattedQ(*track, number, at, sub);
@@ -138,6 +167,10 @@ Sense ReadCd(Command& c) {
     const size_t n = std::min(size, in.size() - offset);
     std::copy_n(block.begin(), n, in.begin() + offset);
     offset += n;
+    if (bad) {
+      ++done;
+      break;
+    }
   }
   ChargeRead(c, disc, lba, done);
   c.transferred = static_cast<uint32_t>(offset);
