@@ -154,7 +154,8 @@ Sense ReadBufferCapacity(Command& c, bool blocks) {
   uint32_t used = 0;
   if (const Disc* disc = d.ReadableDisc()) {
     if (const std::optional<uint32_t> head = WriteHead(d)) {
-      const uint32_t buffered = d.State().writer.bufferEnd - std::min(*head, d.State().writer.bufferEnd);
+      const uint32_t buffered =
+          d.State().writer.bufferEnd - std::min(*head, d.State().writer.bufferEnd);
       used = std::min(length, buffered * (IsDvd(disc->media) ? 2048u : 2352u));
     }
   }
@@ -190,7 +191,8 @@ uint8_t BackgroundFormatStatus(DriveCore& drive) {
   if (!w.backgroundFormat) return 3;
   if (w.formatTime >= kStopped) return 1;
   const double rate = kFormatRateX * BlocksPerX(true);
-  const double elapsed = std::max<double>(0, static_cast<double>(drive.Clock().NowNanos() - w.formatTime)) / 1e9;
+  const double elapsed =
+      std::max<double>(0, static_cast<double>(drive.Clock().NowNanos() - w.formatTime)) / 1e9;
   const double reached = w.formattedUpTo + elapsed * rate;
   return reached >= disc->Capacity() ? 3 : 2;
 }
@@ -206,7 +208,9 @@ void StopBackgroundFormat(DriveCore& drive) {
   WriterState& w = drive.State().writer;
   if (!w.backgroundFormat || BackgroundFormatStatus(drive) != 2) return;
   const double rate = kFormatRateX * BlocksPerX(true);
-  w.formattedUpTo += std::max<double>(0, static_cast<double>(drive.Clock().NowNanos() - w.formatTime)) / 1e9 * rate;
+  w.formattedUpTo +=
+      std::max<double>(0, static_cast<double>(drive.Clock().NowNanos() - w.formatTime)) / 1e9 *
+      rate;
   // Stopped: it goes on only when the host formats again.
   w.formatTime = kStopped;
 }

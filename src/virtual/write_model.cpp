@@ -370,11 +370,12 @@ Sense EndSessionAtOnce(Command& c, bool immediate, Disc& disc) {
       if (w.cueTracks[i].start >= whole.End()) break;
       Track t = whole;
       t.start = w.cueTracks[i].start;
-      const uint32_t end =
-          i + 1 < w.cueTracks.size() ? std::min(w.cueTracks[i + 1].start, whole.End()) : whole.End();
+      const uint32_t end = i + 1 < w.cueTracks.size()
+                               ? std::min(w.cueTracks[i + 1].start, whole.End())
+                               : whole.End();
       t.length = end - t.start;
       t.mode = CueBlockBytes(w.cueTracks[i].dataForm) == kWrittenBlockBytes ? TrackMode::Mode1
-                                                                              : TrackMode::Audio;
+                                                                            : TrackMode::Audio;
       t.control = t.mode == TrackMode::Audio ? 0 : 4;
       t.open = false;
       s.tracks.push_back(t);

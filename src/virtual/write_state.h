@@ -36,8 +36,8 @@ struct WriterState {
   bool haveCueSheet = false;
   int32_t cueStart = 0;
   struct CueTrack {
-    uint32_t start = 0;     // index 01
-    uint8_t dataForm = 0;   // of the cue sheet entry
+    uint32_t start = 0;    // index 01
+    uint8_t dataForm = 0;  // of the cue sheet entry
   };
   std::vector<CueTrack> cueTracks;
   uint8_t cuePregapForm = 0;

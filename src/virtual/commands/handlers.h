@@ -28,6 +28,7 @@ Sense ReadTocPmaAtip(Command& c);
 Sense ReadDiscInformation(Command& c);
 Sense ReadTrackInformation(Command& c);
 Sense ReadDvdStructure(Command& c);
+Sense ReadSubChannel(Command& c);
 
 Sense Read10(Command& c);
 Sense ReadCd(Command& c);

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int64_t kBlock = 2048;
 // What the sr driver claims before the capabilities page takes away what the drive lacks.
-constexpr int kSrCapabilities =
-    CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SELECT_SPEED | CDC_SELECT_DISC |
-    CDC_MULTI_SESSION | CDC_MCN | CDC_MEDIA_CHANGED | CDC_PLAY_AUDIO | CDC_RESET |
-    CDC_DRIVE_STATUS | CDC_CD_R | CDC_CD_RW | CDC_DVD | CDC_DVD_R | CDC_DVD_RAM |
-    CDC_GENERIC_PACKET | CDC_MRW | CDC_MRW_W | CDC_RAM;
+constexpr int kSrCapabilities = CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SELECT_SPEED |
+                                CDC_SELECT_DISC | CDC_MULTI_SESSION | CDC_MCN | CDC_MEDIA_CHANGED |
+                                CDC_PLAY_AUDIO | CDC_RESET | CDC_DRIVE_STATUS | CDC_CD_R |
+                                CDC_CD_RW | CDC_DVD | CDC_DVD_R | CDC_DVD_RAM | CDC_GENERIC_PACKET |
+                                CDC_MRW | CDC_MRW_W | CDC_RAM;
 
 int Simple(DriveSlot& slot, std::span<const uint8_t> cdb) {
   uint32_t got = 0;
@@ -45,9 +45,11 @@ int LockDoor(DriveSlot& slot, unsigned long lock) {
 // sr driver takes the speed in X of 177 kB/s, 0 for the fastest; a drive that refuses the
 // command makes the call fail.
 int SelectSpeed(DriveSlot& slot, unsigned long speed) {
-  const unsigned kbps = speed == 0 ? 0xFFFF : static_cast<unsigned>(std::min(speed * 177, 0xFFFFUL));
-  const uint8_t cdb[12] = {0xBB, 0, static_cast<uint8_t>(kbps >> 8), static_cast<uint8_t>(kbps),
-                           0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+  const unsigned kbps =
+      speed == 0 ? 0xFFFF : static_cast<unsigned>(std::min(speed * 177, 0xFFFFUL));
+  const uint8_t cdb[12] = {
+      0xBB, 0, static_cast<uint8_t>(kbps >> 8), static_cast<uint8_t>(kbps), 0xFF, 0xFF, 0, 0, 0, 0,
+      0,    0};
   return Simple(slot, cdb);
 }
 
@@ -59,8 +61,8 @@ int Capability(DriveSlot& slot) {
   int mask = CDC_SELECT_DISC | CDC_MRW | CDC_MRW_W;
   if (KernelCommand(slot, cdb, TransferDirection::In, answer, got) != 0 || got < 16) {
     // A drive without the page: a plain CD-ROM reader.
-    return kSrCapabilities & ~(mask | CDC_CD_R | CDC_CD_RW | CDC_DVD | CDC_DVD_R |
-                               CDC_DVD_RAM | CDC_RAM | CDC_SELECT_SPEED);
+    return kSrCapabilities & ~(mask | CDC_CD_R | CDC_CD_RW | CDC_DVD | CDC_DVD_R | CDC_DVD_RAM |
+                               CDC_RAM | CDC_SELECT_SPEED);
   }
   const uint8_t* p = answer.data() + 8 + Be16(answer.data() + 6);
   if ((p[2] & 0x08) == 0) mask |= CDC_DVD;
@@ -69,7 +71,7 @@ int Capability(DriveSlot& slot) {
   if ((p[3] & 0x02) == 0) mask |= CDC_CD_RW;
   if ((p[3] & 0x01) == 0) mask |= CDC_CD_R;
   if ((p[4] & 0x01) == 0) mask |= CDC_PLAY_AUDIO;
-  if ((p[5] & 0x04) == 0 && (p[5] & 0x08) == 0) mask |= CDC_MCN;
+  if ((p[5] & 0x40) == 0) mask |= CDC_MCN;  // no UPC (media catalogue number)
   if ((p[6] & 0x02) == 0) mask |= CDC_LOCK;
   if ((p[6] & 0x08) == 0) mask |= CDC_OPEN_TRAY;
   if ((p[6] >> 5) != 1) mask |= CDC_CLOSE_TRAY;  // only a tray closes by itself
@@ -84,8 +86,7 @@ int MediaChanged(DriveSlot& slot) {
   const DriveSlot::Run run = slot.Execute(cdb, TransferDirection::None, {}, sysError);
   if (sysError) return -sysError;
   const Outcome& o = run.outcome;
-  return o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x06 &&
-                 o.sense[12] == 0x28
+  return o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x06 && o.sense[12] == 0x28
              ? 1
              : 0;
 }
@@ -93,8 +94,8 @@ int MediaChanged(DriveSlot& slot) {
 // READ SUB-CHANNEL (42h): byte 1 bit 1 MSF; byte 2 bit 6 SubQ; byte 3 format (1 current
 // position, 2 media catalogue number); bytes 7-8 allocation.
 int ReadSubChannel(DriveSlot& slot, uint8_t format, bool msf, std::array<uint8_t, 24>& answer) {
-  const uint8_t cdb[10] = {0x42, static_cast<uint8_t>(msf ? 0x02 : 0), 0x40, format, 0, 0, 0, 0,
-                           static_cast<uint8_t>(answer.size()), 0};
+  const uint8_t cdb[10] = {0x42, static_cast<uint8_t>(msf ? 0x02 : 0), 0x40, format, 0, 0, 0,
+                           0,    static_cast<uint8_t>(answer.size()),  0};
   uint32_t got = 0;
   answer.fill(0);
   const int error = KernelCommand(slot, cdb, TransferDirection::In, answer, got);

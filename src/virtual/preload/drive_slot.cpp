@@ -58,10 +58,9 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   run.durationMs = static_cast<uint32_t>(took / 1'000'000);
   lastEnd_ = std::chrono::steady_clock::now();
   const Outcome& o = run.outcome;
-  becomingReady_ =
-      (o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 &&
-       o.sense[12] == 0x04) ||
-      drive->Working();
+  becomingReady_ = (o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 &&
+                    o.sense[12] == 0x04) ||
+                   drive->Working();
   if (trace_ > 0) Trace(cdb, direction, data, run);
   return run;
 }

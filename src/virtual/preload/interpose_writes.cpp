@@ -118,31 +118,31 @@ DORVEX_EXPORT ssize_t write(int fd, const void* buffer, size_t size) {
 
 DORVEX_EXPORT ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
   if (auto file = Virtual(fd)) return WriteNode(fd, *file, buffer, size, &offset);
-  DORVEX_NEXT(ssize_t (*)(int, const void*, size_t, off_t), "pwrite");
+  DORVEX_NEXT(ssize_t(*)(int, const void*, size_t, off_t), "pwrite");
   return fn(fd, buffer, size, offset);
 }
 
 DORVEX_EXPORT ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset) {
   if (auto file = Virtual(fd)) return WriteNode(fd, *file, buffer, size, &offset);
-  DORVEX_NEXT(ssize_t (*)(int, const void*, size_t, off_t), "pwrite64");
+  DORVEX_NEXT(ssize_t(*)(int, const void*, size_t, off_t), "pwrite64");
   return fn(fd, buffer, size, offset);
 }
 
 DORVEX_EXPORT ssize_t writev(int fd, const iovec* vector, int count) {
   if (auto file = Virtual(fd)) return WritevNode(fd, *file, vector, count, nullptr);
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int), "writev");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int), "writev");
   return fn(fd, vector, count);
 }
 
 DORVEX_EXPORT ssize_t pwritev(int fd, const iovec* vector, int count, off_t offset) {
   if (auto file = Virtual(fd)) return WritevNode(fd, *file, vector, count, &offset);
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int, off_t), "pwritev");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int, off_t), "pwritev");
   return fn(fd, vector, count, offset);
 }
 
 DORVEX_EXPORT ssize_t pwritev64(int fd, const iovec* vector, int count, off_t offset) {
   if (auto file = Virtual(fd)) return WritevNode(fd, *file, vector, count, &offset);
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int, off_t), "pwritev64");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int, off_t), "pwritev64");
   return fn(fd, vector, count, offset);
 }
 
@@ -151,24 +151,23 @@ DORVEX_EXPORT ssize_t pwritev2(int fd, const iovec* vector, int count, off_t off
     if (offset == -1) return WritevNode(fd, *file, vector, count, nullptr);
     return WritevNode(fd, *file, vector, count, &offset);
   }
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int, off_t, int), "pwritev2");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int, off_t, int), "pwritev2");
   return fn(fd, vector, count, offset, flags);
 }
 
-DORVEX_EXPORT ssize_t pwritev64v2(int fd, const iovec* vector, int count, off_t offset,
-                                  int flags) {
+DORVEX_EXPORT ssize_t pwritev64v2(int fd, const iovec* vector, int count, off_t offset, int flags) {
   return pwritev2(fd, vector, count, offset, flags);
 }
 
 DORVEX_EXPORT ssize_t readv(int fd, const iovec* vector, int count) {
   if (Virtual(fd)) return ReadvNode(fd, vector, count, nullptr);
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int), "readv");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int), "readv");
   return fn(fd, vector, count);
 }
 
 DORVEX_EXPORT ssize_t preadv(int fd, const iovec* vector, int count, off_t offset) {
   if (Virtual(fd)) return ReadvNode(fd, vector, count, &offset);
-  DORVEX_NEXT(ssize_t (*)(int, const iovec*, int, off_t), "preadv");
+  DORVEX_NEXT(ssize_t(*)(int, const iovec*, int, off_t), "preadv");
   return fn(fd, vector, count, offset);
 }
 

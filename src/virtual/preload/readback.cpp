@@ -88,8 +88,7 @@ void ReadBackNow() {
     // Another thread may be stopped mid-command at exit: its drive is left as it is.
     std::unique_lock lock(slot.Mutex(), std::try_to_lock);
     if (!lock.owns_lock() || !slot.UsedHere()) continue;
-    ReadBack(slot, i == 0 ? std::string(file) : std::string(file) + "." + std::to_string(i),
-             limit);
+    ReadBack(slot, i == 0 ? std::string(file) : std::string(file) + "." + std::to_string(i), limit);
   }
 }
 
