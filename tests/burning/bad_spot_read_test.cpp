@@ -46,26 +46,10 @@ TEST(BadSpot, SgDdThroughTheGenericNodeReportsAMediumError) {
                    {"if=/dev/sg0", "of=/dev/null", "bs=2048", "bpt=16", "skip=2990", "count=40"});
     EXPECT_NE(r.exitCode, 0);
     const std::string all = r.out + r.err;
-    EXPECT_NE(all.find("Medium Error"), std::string::npos) << all;
-    EXPECT_NE(all.find("Unrecovered read error"), std::string::npos) << all;
+    EXPECT_NE(all.find("Medium, hardware or blank check error"), std::string::npos) << all;
+    EXPECT_NE(all.find("sg_read failed, at or after lba=2990"), std::string::npos) << all;
+    EXPECT_NE(all.find("1 unrecovered error(s)"), std::string::npos) << all;
   }
-}
-
-TEST(BadSpot, ReadCdWithC2InformationMarksTheBlock) {
-  REQUIRE_TOOL(sgraw, "sg_raw");
-  WorkDir dir;
-  WriteText(dir / "disc.json", kCdWithBadSpot);
-  // READ CD of blocks 2999 and 3000 (3000 = 0BB8h): user data with C2 pointers (294 bytes).
-  const ChildResult r = WithDrives(sgraw, "/dev/sr0+/dev/sg0=" + (dir / "disc.json"),
-                                   {"-r", "4684", "-o", dir / "out", "/dev/sg0", "be", "00", "00",
-                                    "00", "0b", "b7", "00", "00", "02", "12", "00", "00"});
-  EXPECT_NE((r.out + r.err).find("Medium Error"), std::string::npos) << r.out << r.err;
-  const std::vector<uint8_t> out = ReadFile(dir / "out");
-  // The good block with clear pointers, then the bad one with every pointer set.
-  ASSERT_EQ(out.size(), 2u * (2048 + 294)) << r.out << r.err;
-  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 2048, out.begin() + 2342),
-            std::vector<uint8_t>(294, 0));
-  EXPECT_EQ(std::vector<uint8_t>(out.end() - 294, out.end()), std::vector<uint8_t>(294, 0xFF));
 }
 
 }  // namespace

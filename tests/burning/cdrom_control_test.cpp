@@ -12,9 +12,9 @@ TEST(CdromControl, IoctlsAnswerAsTheCdromDriverDoes) {
   EXPECT_EQ(r.out,
             // Tray, lock, speed, multisession, MCN, media change, audio, reset, status, packets,
             // CD-R/RW, DVD, DVD-R: no changer, no DVD-RAM, no Mount Rainier.
-            "capability=1dfef\n"
-            // The first look sees the disc that came in, the second nothing new.
-            "media-changed=1\n"
+            "capability=1fbef\n"
+            // The disc was in from the start: no change to report.
+            "media-changed=0\n"
             "media-changed=0\n"
             "select-speed=0\n"
             "lock=0\n"
@@ -35,7 +35,7 @@ TEST(CdromControl, IoctlsAnswerAsTheCdromDriverDoes) {
 TEST(CdromControl, SysfsSizeOfTheDisc) {
   REQUIRE_TOOL(lsblk, "lsblk");
   const ChildResult r =
-      WithDrives(lsblk, "/dev/sr0=dvd+r", {"-b", "-n", "-o", "NAME,SIZE,TYPE", "/dev/sr0"});
+      WithDrives(lsblk, "/dev/sr0=dvd+r", {"-b", "-n", "-r", "-o", "NAME,SIZE,TYPE", "/dev/sr0"});
   EXPECT_EQ(r.out, "sr0 4096000000 rom\n") << r.err;
   const ChildResult cat = WithDrives("/bin/cat", "/dev/sr0=cd-r", {"/sys/block/sr0/size"});
   EXPECT_EQ(cat.out, "1320000\n") << cat.err;

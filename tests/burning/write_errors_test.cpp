@@ -33,9 +33,10 @@ TEST(WriteErrors, EachWayOfWritingFailsAsTheKernelFailsIt) {
       // The generic node: no positioned writes, and its write() queueing is not offered.
       {"cd-r", {"/dev/sg0", "rw"}, "write=EINVAL pwrite=ESPIPE writev=EINVAL pwritev=ESPIPE"},
       {"cd-r", {"/dev/sg0", "ro"}, "write=EINVAL pwrite=ESPIPE writev=EINVAL pwritev=ESPIPE"},
-      // A formatted DVD+RW, DVD-RAM and restricted overwrite DVD-RW take the writes.
+      // A DVD-RAM in a drive that does not write it.
+      {"dvd-ram", {"/dev/sr0", "wo"}, "open=EROFS"},
+      // A formatted DVD+RW and a restricted overwrite DVD-RW take the writes.
       {"dvd+rw", {"/dev/sr0", "rw"}, "write=2048 pwrite=2048 writev=2048 pwritev=2048"},
-      {"dvd-ram", {"/dev/sr0", "wo"}, "write=2048 pwrite=2048 writev=2048 pwritev=2048"},
       {"dvd-rw", {"/dev/sr0", "rw"}, "write=2048 pwrite=2048 writev=2048 pwritev=2048"},
   };
   for (const auto& c : cases) {
@@ -46,7 +47,7 @@ TEST(WriteErrors, EachWayOfWritingFailsAsTheKernelFailsIt) {
 }
 
 TEST(WriteErrors, WritesToARandomWritableDiscReadBack) {
-  for (const char* spec : {"dvd+rw", "dvd-ram", "dvd-rw"}) {
+  for (const char* spec : {"dvd+rw", "dvd-rw"}) {
     SCOPED_TRACE(spec);
     const ChildResult r = Probe(std::string("/dev/sr0=") + spec, {"/dev/sr0", "roundtrip"});
     EXPECT_EQ(r.out, "same past-end=ENOSPC\n") << r.err;

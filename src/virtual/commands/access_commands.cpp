@@ -236,8 +236,9 @@ Sense GetPerformance(Command& c) {
   const uint32_t allocation = static_cast<uint32_t>(8 + 16 * size_t{most});
   const Disc* disc = d.ReadableDisc();
   Answer a = c.NewAnswer(8);
-  size_t count = 0;
-  const auto room = [&] { return count < most; };
+  // Every descriptor goes into the answer and its data length; the allocation (from the
+  // maximum number of descriptors) only cuts what is sent, so a host that asks for the
+  // header alone learns how many there are.
   if (type == 0x03) {
     if (disc) {
       const bool dvd = IsDvd(disc->media);
@@ -247,13 +248,11 @@ Sense GetPerformance(Command& c) {
       if (d.Model().Writes(disc->media)) writes = WriteSpeedsX(d.Model(), disc);
       if (writes.empty()) writes.push_back(0);
       for (double x : writes) {
-        if (!room()) break;
         const size_t at = a.Size();
         a.U8(at, (IsCavSpeed(x, dvd) ? 0x08 : 0) | 0x02);  // WRC, exact
         a.U32(at + 4, end);
         a.U32(at + 8, read);
         a.U32(at + 12, ToKBps(x, dvd));
-        ++count;
       }
     }
   } else if (type == 0x00) {
@@ -272,7 +271,6 @@ Sense GetPerformance(Command& c) {
     }
     const std::vector<double> writes = WriteSpeedsX(d.Model(), disc);
     for (const auto& [first, last] : spans) {
-      if (!room()) break;
       const auto speedAt = [&](uint32_t lba) -> uint32_t {
         if (!write) return ToKBps(ReadXAt(d.Model(), *disc, d.State().readSpeedRequest, lba), dvd);
         if (!d.Model().Writes(disc->media) || writes.empty()) return 0;
@@ -283,7 +281,6 @@ Sense GetPerformance(Command& c) {
       a.U32(at + 4, speedAt(first));
       a.U32(at + 8, last);
       a.U32(at + 12, speedAt(last));
-      ++count;
     }
   } else {
     return sense::kInvalidField;

@@ -1,6 +1,6 @@
-// Writes to the block device side of an sr node: what the CD-ROM layer allows (random
-// writable discs: DVD-RAM, formatted DVD+RW, restricted overwrite DVD-RW), sent to the drive
-// as WRITE(10) of whole 2048-byte blocks.
+// Writes to the block device side of an sr node: what the CD-ROM layer allows (a disc the
+// drive can write anywhere: DVD-RAM, formatted DVD+RW, restricted overwrite DVD-RW, in a
+// drive that writes it), sent to the drive as WRITE(10) of whole 2048-byte blocks.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -18,14 +18,14 @@ namespace {
 constexpr int64_t kBlock = 2048;
 constexpr uint32_t kBlocksPerWrite = 32;
 
-// GET CONFIGURATION (46h) with RT 1 and feature 0: bytes 6-7 of the header the current
-// profile.
-uint16_t CurrentProfile(DriveSlot& slot) {
-  const uint8_t cdb[10] = {0x46, 0x01, 0, 0, 0, 0, 0, 0, 8, 0};
-  std::array<uint8_t, 8> header{};
+// GET CONFIGURATION (46h) with RT 2 for feature 0020h (random writable): present and
+// current (descriptor byte 2 bit 0) when the disc in the drive can be written anywhere.
+bool RandomWritableNow(DriveSlot& slot) {
+  const uint8_t cdb[10] = {0x46, 0x02, 0x00, 0x20, 0, 0, 0, 0, 12, 0};
+  std::array<uint8_t, 12> answer{};
   uint32_t got = 0;
-  if (KernelCommand(slot, cdb, TransferDirection::In, header, got) != 0 || got < 8) return 0;
-  return Be16(header.data() + 6);
+  if (KernelCommand(slot, cdb, TransferDirection::In, answer, got) != 0 || got < 12) return false;
+  return Be16(answer.data() + 8) == 0x0020 && (answer[10] & 0x01);
 }
 
 int WriteBlocks(DriveSlot& slot, uint32_t lba, std::span<uint8_t> data) {
@@ -48,14 +48,7 @@ int WriteBlocks(DriveSlot& slot, uint32_t lba, std::span<uint8_t> data) {
 }  // namespace
 
 bool BlockWritable(DriveSlot& slot) {
-  switch (CurrentProfile(slot)) {
-    case 0x12:  // DVD-RAM
-    case 0x13:  // DVD-RW restricted overwrite
-    case 0x1A:  // DVD+RW
-      return true;
-    default:
-      return false;
-  }
+  return RandomWritableNow(slot);
 }
 
 ssize_t BlockWrite(DriveSlot& slot, const void* buffer, size_t size, int64_t offset) {

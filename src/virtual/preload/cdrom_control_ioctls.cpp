@@ -72,7 +72,7 @@ int Capability(DriveSlot& slot) {
   if ((p[3] & 0x01) == 0) mask |= CDC_CD_R;
   if ((p[4] & 0x01) == 0) mask |= CDC_PLAY_AUDIO;
   if ((p[5] & 0x40) == 0) mask |= CDC_MCN;  // no UPC (media catalogue number)
-  if ((p[6] & 0x02) == 0) mask |= CDC_LOCK;
+  if ((p[6] & 0x01) == 0) mask |= CDC_LOCK;
   if ((p[6] & 0x08) == 0) mask |= CDC_OPEN_TRAY;
   if ((p[6] >> 5) != 1) mask |= CDC_CLOSE_TRAY;  // only a tray closes by itself
   return kSrCapabilities & ~mask;
