@@ -179,7 +179,7 @@ bool WriteModeOffered(const DriveModel& /*model*/, uint8_t writeType, uint8_t bl
 
 bool DriveWorking(DriveCore& drive) {
   const WriterState& w = drive.State().writer;
-  if (w.work != WriterWork::None) return true;
+  if (w.work != WriterWork::None) return drive.Clock().NowNanos() < w.workUntil;
   const std::optional<uint32_t> head = WriteHead(drive);
   return head && *head < w.bufferEnd;
 }

@@ -519,6 +519,11 @@ Sense FlushCache(Command& c, bool immediate) {
   Disc& disc = *c.drive.MutableReadableDisc();
   WriterState& w = c.drive.State().writer;
   if (w.haveCueSheet && w.recording) return EndSessionAtOnce(c, immediate, disc);
+  // Disc at once on DVD-R/-RW: the flush after the reserved track closes the disc.
+  if (IsDvd(disc.media) && w.recording && !w.simulated && disc.Writing() &&
+      ReadPage(c.drive.State().writeParameters).writeType == 2) {
+    return CloseSession(c, immediate, true);
+  }
   Spend(c, immediate, WriterWork::Flushing, PrepareClose(c, disc));
   return sense::kGood;
 }

@@ -9,6 +9,8 @@ namespace dorvex::vdrive::preload {
 
 namespace {
 
+constexpr std::chrono::nanoseconds kWorkStep = std::chrono::milliseconds(5);
+
 void Report(const std::string& text) {
   const std::string line = "dorvex-vdrive: " + text + "\n";
   // Straight to the descriptor: no stdio state of the host program is touched.
@@ -49,8 +51,21 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   const auto now = std::chrono::steady_clock::now();
   if (becomingReady_ && now > lastEnd_) {
     const double factor = std::max(pace_, 1.0);
-    Advance(clock, std::chrono::nanoseconds(static_cast<int64_t>(
-                       static_cast<double>((now - lastEnd_).count()) * factor)));
+    auto wait = std::chrono::nanoseconds(static_cast<int64_t>(
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_).count()) *
+        factor));
+    if (drive->Working()) {
+      // Only until the work is done: a host polling late does not make the drive's own
+      // time for the burn longer.
+      while (wait.count() > 0 && drive->Working()) {
+        const auto step = std::min(wait, kWorkStep);
+        Advance(clock, step);
+        wait -= step;
+      }
+    } else {
+      Advance(clock, wait);
+    }
   }
   const int64_t start = clock.NowNanos();
   run.outcome = drive->Execute(cdb, direction, data);
