@@ -42,18 +42,7 @@ ssize_t BlockRead(DriveSlot& slot, void* buffer, size_t size, int64_t offset) {
     const uint32_t count =
         static_cast<uint32_t>(std::min<int64_t>(last - first + 1, kBlocksPerRead));
     blocks.resize(static_cast<size_t>(count) * kBlock);
-    // READ(10) (28h): bytes 2-5 the LBA; bytes 7-8 the blocks.
-    const uint32_t lba = static_cast<uint32_t>(first);
-    const uint8_t cdb[10] = {0x28,
-                             0,
-                             static_cast<uint8_t>(lba >> 24),
-                             static_cast<uint8_t>(lba >> 16),
-                             static_cast<uint8_t>(lba >> 8),
-                             static_cast<uint8_t>(lba),
-                             0,
-                             static_cast<uint8_t>(count >> 8),
-                             static_cast<uint8_t>(count),
-                             0};
+    const auto cdb = BlockCdb(0x28, static_cast<uint32_t>(first), count);  // READ(10)
     uint32_t got = 0;
     const int error = KernelCommand(slot, cdb, TransferDirection::In, blocks, got);
     // What the drive delivered before it failed still counts.

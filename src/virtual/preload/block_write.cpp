@@ -29,18 +29,7 @@ bool RandomWritableNow(DriveSlot& slot) {
 }
 
 int WriteBlocks(DriveSlot& slot, uint32_t lba, std::span<uint8_t> data) {
-  const auto count = static_cast<uint32_t>(data.size() / kBlock);
-  // WRITE(10) (2Ah): bytes 2-5 the LBA; bytes 7-8 the blocks.
-  const uint8_t cdb[10] = {0x2A,
-                           0,
-                           static_cast<uint8_t>(lba >> 24),
-                           static_cast<uint8_t>(lba >> 16),
-                           static_cast<uint8_t>(lba >> 8),
-                           static_cast<uint8_t>(lba),
-                           0,
-                           static_cast<uint8_t>(count >> 8),
-                           static_cast<uint8_t>(count),
-                           0};
+  const auto cdb = BlockCdb(0x2A, lba, static_cast<uint32_t>(data.size() / kBlock));
   uint32_t got = 0;
   return KernelCommand(slot, cdb, TransferDirection::Out, data, got);
 }
