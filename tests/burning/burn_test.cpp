@@ -26,7 +26,7 @@ struct Burn {
   const char* name;
   const char* tool;
   std::vector<std::string> args;  // IMG: the image; TOC: a cdrdao table of contents for it
-  const char* spec;               // a SPEC, or a JSON profile to write to a file
+  const char* spec;               // a PROFILE, or a JSON profile to write to a file
 };
 
 std::ostream& operator<<(std::ostream& out, const Burn& b) {
