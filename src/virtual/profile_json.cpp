@@ -512,8 +512,7 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
     d.vendorCommands = Flag(v["vendorCommands"], At(where, "vendorCommands"));
   if (v.contains("mediaListCommand"))
     d.mediaListCommand = Flag(v["mediaListCommand"], At(where, "mediaListCommand"));
-  if (v.contains("eventStatus"))
-    d.eventStatus = Flag(v["eventStatus"], At(where, "eventStatus"));
+  if (v.contains("eventStatus")) d.eventStatus = Flag(v["eventStatus"], At(where, "eventStatus"));
   if (v.contains("tray")) {
     const Json& t = v["tray"];
     if (t == "working") {

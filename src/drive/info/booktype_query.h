@@ -27,8 +27,8 @@ struct DiscIdentity {
 };
 
 struct BooktypeQuery {
-  uint8_t discKind = 0;   // DetectDiscKind
-  uint8_t bookKind = 0;   // the kind the disc's book type declares; 0 when not read (no DVD)
+  uint8_t discKind = 0;  // DetectDiscKind
+  uint8_t bookKind = 0;  // the kind the disc's book type declares; 0 when not read (no DVD)
   BooktypeVerdict verdict = BooktypeVerdict::NoDvd;
   uint8_t setting = 0;    // the drive's setting as a list index (Changeable only)
   bool writeNow = false;  // a DVD+RW: the book type can be written onto it now

@@ -43,8 +43,7 @@ std::vector<std::string> RegionStatusLines(AtapiDevice& dev) {
   }
   lines.emplace_back(kTypeCodeLines[state->typeCode & 3]);
   lines.push_back("# of Vendor Resets Available : " + std::to_string(state->vendorResets));
-  lines.push_back("# of User Controlled Changes Available : " +
-                  std::to_string(state->userChanges));
+  lines.push_back("# of User Controlled Changes Available : " + std::to_string(state->userChanges));
   const int region = ReportRegion(dev);
   if (region == 0) lines.emplace_back("Drive region not set yet.");
   if (region > 0) lines.push_back("Drive DVD region : " + std::to_string(region));
