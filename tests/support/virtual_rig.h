@@ -3,8 +3,8 @@
 // A drive object with one virtual drive selected, and the user at that drive: the test keeps
 // the emulator to take the disc off an open tray or put another one in.
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,13 @@
 #include "virtual/virtual_backend.h"
 
 namespace dorvex::testrig {
+
+// A profile the test got wrong ends the test program at once, with the reason.
+inline void RigCheck(bool ok, const std::string& what, const std::string& error) {
+  if (ok) return;
+  std::cerr << "virtual rig: " << what << ": " << error << std::endl;
+  std::abort();
+}
 
 struct VirtualRig {
   vdrive::EmulatedDrive* drive = nullptr;  // owned by the device's back end
@@ -30,7 +37,7 @@ inline VirtualRig RigFromProfile(vdrive::Profile profile) {
   Backends backends;
   backends.extra.push_back(vdrive::MakeVirtualBackend(std::move(drives)));
   rig.dev = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(backends));
-  EXPECT_TRUE(rig.dev->SelectDrive(0));
+  RigCheck(rig.dev->SelectDrive(0), "select", "the virtual drive did not open");
   return rig;
 }
 
@@ -38,24 +45,24 @@ inline VirtualRig RigFromProfile(vdrive::Profile profile) {
 inline VirtualRig Rig(const std::string& spec) {
   std::string error;
   std::optional<vdrive::Profile> profile = vdrive::ResolveProfile(spec, error);
-  EXPECT_TRUE(profile) << spec << ": " << error;
-  return RigFromProfile(profile ? std::move(*profile) : vdrive::Profile{});
+  RigCheck(profile.has_value(), spec, error);
+  return RigFromProfile(std::move(*profile));
 }
 
 // A JSON profile given as text.
 inline VirtualRig JsonRig(const std::string& json) {
   std::string error;
   std::optional<vdrive::Profile> profile = vdrive::ParseJsonProfile(json, "test profile", error);
-  EXPECT_TRUE(profile) << json << ": " << error;
-  return RigFromProfile(profile ? std::move(*profile) : vdrive::Profile{});
+  RigCheck(profile.has_value(), json, error);
+  return RigFromProfile(std::move(*profile));
 }
 
 // The disc of a built-in profile, to put into a drive.
 inline std::optional<vdrive::Disc> DiscOf(const std::string& name) {
   std::string error;
   std::optional<vdrive::Profile> profile = vdrive::ResolveProfile(name, error);
-  EXPECT_TRUE(profile) << name << ": " << error;
-  return profile ? profile->disc : std::nullopt;
+  RigCheck(profile.has_value(), name, error);
+  return profile->disc;
 }
 
 }  // namespace dorvex::testrig
