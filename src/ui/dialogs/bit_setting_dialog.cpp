@@ -91,9 +91,14 @@ void TBitSetting::Status(const QString& text) {
 
 void TBitSetting::DisableChanges() {
   queried_.reset();
-  cmdSave->setEnabled(false);
-  cmdChangeNow->setEnabled(false);
-  cboBookTypeTo->setEnabled(false);
+  ShowChangeControls();
+}
+
+void TBitSetting::ShowChangeControls(bool busy) {
+  const bool changeable = queried_.has_value() && !busy;
+  cmdSave->setEnabled(changeable);
+  cboBookTypeTo->setEnabled(changeable);
+  cmdChangeNow->setEnabled(changeable && queried_->writeNow);
 }
 
 void TBitSetting::RunQuery() {
@@ -109,10 +114,8 @@ void TBitSetting::RunQuery() {
     return;
   }
   cboBookTypeTo->setCurrentIndex(q.setting);
-  cboBookTypeTo->setEnabled(true);
-  cmdSave->setEnabled(true);
-  cmdChangeNow->setEnabled(q.writeNow);
   queried_ = q;
+  ShowChangeControls();
   Status(QString());
 }
 
@@ -123,22 +126,28 @@ void TBitSetting::cmdQueryClick() {
 
 void TBitSetting::cmdSaveClick() {
   if (!queried_) return;
-  const BusyControls busy{cmdQuery, cmdExit, cmdSave, cmdChangeNow, cboBookTypeTo};
+  const BusyControls busy{cmdQuery, cmdExit};
+  ShowChangeControls(true);
   const auto code = static_cast<uint8_t>(cboBookTypeTo->currentIndex());
   Status(SetBooktype(dev_, kBooktypeModeStore, code) ? tr(kBooktypeChanged)
                                                      : tr(kBooktypeChangeFailed));
+  ShowChangeControls();
 }
 
 void TBitSetting::cmdChangeNowClick() {
   if (!queried_ || !queried_->writeNow) return;
   const BooktypeQuery queried = *queried_;
   const auto code = static_cast<uint8_t>(cboBookTypeTo->currentIndex());
+  const BusyControls busy{cmdQuery, cmdExit};
+  ShowChangeControls(true);
   {
-    const BusyControls busy{cmdQuery, cmdExit, cmdSave, cmdChangeNow, cboBookTypeTo};
     const QString question =
         tr("Write the book type %1 onto the DVD+RW in the drive now?\nIts book type is %2.")
             .arg(QString::fromStdString(BooktypeName(code)), KindName(queried.bookKind));
-    if (!prompter_->Confirm(this, windowTitle(), question)) return;
+    if (!prompter_->Confirm(this, windowTitle(), question)) {
+      ShowChangeControls();
+      return;
+    }
 
     // Only onto the disc that was queried: one put in since needs a Query of its own.
     if (!SameDiscAsQueried(dev_, queried.disc)) {
@@ -151,10 +160,10 @@ void TBitSetting::cmdChangeNowClick() {
     Status(tr("Please wait ..."));
     if (!SetBooktype(dev_, kBooktypeModeWriteNow, code)) {
       Status(QString::fromStdString(WriteNowFailureText(dev_)));
+      ShowChangeControls();
       return;
     }
   }
-  const BusyControls busy{cmdQuery, cmdExit};
   RunQuery();
   Status(tr(kBooktypeChanged));
 }

@@ -34,7 +34,10 @@ class TBitSetting final : public QDialog {
  private:
   // Writes a status message and lets it show before the next command starts.
   void Status(const QString& text);
+  // Forgets the query: nothing can be changed until the next one.
   void DisableChanges();
+  // Enables what the last query allows (nothing while `busy`).
+  void ShowChangeControls(bool busy = false);
   void RunQuery();
 
   AtapiDevice& dev_;

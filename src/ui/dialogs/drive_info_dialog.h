@@ -22,6 +22,8 @@ class TDriveInfo final : public InfoGridDialog {
 
   // True while the laser test runs.
   bool IopRunning() const { return worker_.joinable(); }
+  // Closing the dialog stops a running laser test first.
+  void reject() override;
 
  public slots:
   void cmdIOPClick();
@@ -32,7 +34,6 @@ class TDriveInfo final : public InfoGridDialog {
 
  protected:
   void Query() override;
-  void reject() override;
 
  private:
   void StartIop(bool loadTrayFirst);
