@@ -1,6 +1,7 @@
 // dorvex: the window.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include "ui/main/main_window.h"
 #include "ui/main/qt_settings_store.h"
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
       "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.", "SPEC");
   const QCommandLineOption pace("pace", "Runs virtual time N times faster than real time.", "N");
   parser.addOption(virtualDrive);
+  const QCommandLineOption screenshot(
+      "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE");
   parser.addOption(pace);
+  parser.addOption(screenshot);
   parser.process(app);
 
   std::vector<std::string> specs = dorvex::VirtualDrivesFromEnvironment();
@@ -31,5 +35,11 @@ int main(int argc, char** argv) {
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
   window.show();
+  if (parser.isSet(screenshot)) {
+    QTimer::singleShot(1000, &window, [&window, file = parser.value(screenshot)] {
+      window.grab().save(file);
+      window.close();
+    });
+  }
   return QApplication::exec();
 }

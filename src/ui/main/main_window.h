@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow {
   const DiscSetup& CurrentDisc() const { return disc_; }
   int LastTestPage() const { return lastTestPage_; }
   bool TestRunning() const { return control_->Running(); }
+  bool DiscWatcherActive() const { return checkDisc_.isActive(); }
 
   // Operations of the window (also reached from menus and buttons).
   void SetupForDisc();

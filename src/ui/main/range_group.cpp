@@ -17,7 +17,9 @@ QLineEdit* Box(const QString& name, const QString& text, const QString& accessib
   box->setAccessibleName(accessible);
   box->setMaxLength(chars);
   // Wide enough for its digits in the current font; never a fixed pixel width.
-  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars + 1, '0')) + 12);
+  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars + 1, '0')) +
+                       box->fontMetrics().averageCharWidth() * 2);
+  box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return box;
 }
 

@@ -46,6 +46,8 @@ QLineEdit* SumBox(const QString& name, const QString& accessible, QWidget* paren
   box->setObjectName(name);
   box->setAccessibleName(accessible);
   box->setMaxLength(6);
+  box->setMaximumWidth(box->fontMetrics().horizontalAdvance("00000000") +
+                       box->fontMetrics().averageCharWidth() * 2);
   return box;
 }
 
