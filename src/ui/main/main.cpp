@@ -21,8 +21,13 @@ int main(int argc, char** argv) {
   parser.addOption(virtualDrive);
   const QCommandLineOption screenshot(
       "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE");
+  const QCommandLineOption page("page", "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).",
+                                "N");
+  const QCommandLineOption start("start", "Starts the test of the page once the window is up.");
   parser.addOption(pace);
   parser.addOption(screenshot);
+  parser.addOption(page);
+  parser.addOption(start);
   parser.process(app);
 
   std::vector<std::string> specs = dorvex::VirtualDrivesFromEnvironment();
@@ -34,12 +39,22 @@ int main(int argc, char** argv) {
   options.store = &store;
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
+  window.ShowPage(parser.value(page).toInt());
   window.show();
   if (parser.isSet(screenshot)) {
-    QTimer::singleShot(1000, &window, [&window, file = parser.value(screenshot)] {
-      window.grab().save(file);
-      window.close();
-    });
+    // A picture of the window once it is idle: after the test when one was started.
+    const auto take = [&window, file = parser.value(screenshot)] {
+      QTimer::singleShot(500, &window, [&window, file] {
+        if (!window.grab().save(file)) qWarning("Cannot write %s", qPrintable(file));
+        window.close();
+      });
+    };
+    if (parser.isSet(start)) {
+      QObject::connect(&window, &dorvex::ui::MainWindow::TestFinished, &window, take);
+    } else {
+      take();
+    }
   }
+  if (parser.isSet(start)) QTimer::singleShot(0, &window, [&window] { window.StartTest(); });
   return QApplication::exec();
 }

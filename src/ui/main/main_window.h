@@ -61,6 +61,12 @@ class MainWindow : public QMainWindow {
   void StopTest();
   void CheckDiscSize(int page);
   void SaveSettings();
+  // Shows function page 0 (error rate), 1 (ATIP/ADIP) or 2 (performance).
+  void ShowPage(int page);
+
+ signals:
+  // A test has ended and the window is idle again.
+  void TestFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -152,8 +152,11 @@ void MainWindow::TestDone() {
   if (lastTestPage_ == 0) statusPanes_.scan[0].header->setText("Maximum");
   if (lastTestPage_ == 1) statusPanes_.scan[1].header->setText("Max.");
   EnableControls();
+  emit TestFinished();
   if (closeAfterTest_) close();
 }
+
+void MainWindow::ShowPage(int page) { functions_->setCurrentIndex(page); }
 
 void MainWindow::CheckDiscSize(int page) {
   if (!device_ || control_->Running() || sizeCheckRunning_) return;
