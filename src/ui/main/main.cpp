@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   parser.addOption(virtualDrive);
   const QCommandLineOption screenshot(
       "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE");
-  const QCommandLineOption page("page", "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).",
-                                "N");
+  const QCommandLineOption page("page",
+                                "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).", "N");
   const QCommandLineOption start("start", "Starts the test of the page once the window is up.");
   parser.addOption(pace);
   parser.addOption(screenshot);

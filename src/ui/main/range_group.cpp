@@ -16,10 +16,10 @@ QLineEdit* Box(const QString& name, const QString& text, const QString& accessib
   box->setObjectName(name);
   box->setAccessibleName(accessible);
   box->setMaxLength(chars);
-  // Wide enough for its digits in the current font; never a fixed pixel width.
-  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars + 1, '0')) +
-                       box->fontMetrics().averageCharWidth() * 2);
-  box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // As wide as its digits in the current font (so it follows the font and the screen's scale).
+  const QFontMetrics metrics = box->fontMetrics();
+  box->setMaximumWidth(metrics.horizontalAdvance(QString(chars + 1, '0')) +
+                       metrics.averageCharWidth() * 2);
   return box;
 }
 

@@ -156,7 +156,9 @@ void MainWindow::TestDone() {
   if (closeAfterTest_) close();
 }
 
-void MainWindow::ShowPage(int page) { functions_->setCurrentIndex(page); }
+void MainWindow::ShowPage(int page) {
+  functions_->setCurrentIndex(page);
+}
 
 void MainWindow::CheckDiscSize(int page) {
   if (!device_ || control_->Running() || sizeCheckRunning_) return;
