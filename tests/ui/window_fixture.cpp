@@ -13,9 +13,9 @@ WindowFixture::~WindowFixture() {
   Close();
 }
 
-MainWindow* WindowFixture::Open(const std::vector<std::string>& specs) {
+MainWindow* WindowFixture::Open(const std::vector<std::string>& specs, double pace) {
   // No machine drives: only the virtual ones.
-  return Open(DriveSource(specs, 0.0, [] { return Backends{}; }));
+  return Open(DriveSource(specs, pace, [] { return Backends{}; }));
 }
 
 MainWindow* WindowFixture::Open(DriveSource source) {

@@ -20,8 +20,9 @@ class WindowFixture {
   WindowFixture();
   ~WindowFixture();
 
-  // A window whose drives are the given virtual drive SPECs.
-  dorvex::ui::MainWindow* Open(const std::vector<std::string>& specs);
+  // A window whose drives are the given virtual drive SPECs (virtual time `pace` times real
+  // time; 0 as fast as possible).
+  dorvex::ui::MainWindow* Open(const std::vector<std::string>& specs, double pace = 0.0);
   // A window on a source of the caller's.
   dorvex::ui::MainWindow* Open(dorvex::ui::DriveSource source);
   // Closes and destroys the window (its settings are written).
