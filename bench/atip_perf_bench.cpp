@@ -10,7 +10,7 @@
 #include "drive/atapi_device.h"
 #include "drive/identify/disc_kind.h"
 #include "engines/atip/atip_thread.h"
-#include "engines/frame/plain_targets.h"
+#include "engines/frame/reporter.h"
 #include "engines/perf/perf_thread.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
@@ -49,25 +49,23 @@ void BM_PerfAllDualLayer(benchmark::State& state) {
       state.SkipWithError("no virtual drive");
       return;
     }
-    RecordedSeries series;
-    RecordedStatus status;
-    InlineDispatcher dispatcher;
+    TestResults results;
+    Reporter reporter;
     TestParams::Performance params;
     params.device = dev.get();
-    params.testKind = perf::kAll;
-    params.endLba = static_cast<int32_t>(PerfRangeEnd(DetectDiscSize(*dev, nullptr)));
-    params.series = &series;
-    params.statusBar = &status;
+    params.testKind = PerfTestKind::kAll;
+    params.endLba = static_cast<int32_t>(PerfRangeEnd(DetectDiscSize(*dev, {})));
+    params.results = &results;
     const double before = VirtualSeconds(*dev);
     state.ResumeTiming();
 
-    PerfThread thread(params, dispatcher);
+    PerfThread thread(params, reporter);
     thread.Start();
     thread.Wait();
 
     state.PauseTiming();
     virtualSeconds += VirtualSeconds(*dev) - before;
-    points += static_cast<double>(series.Points().size());
+    points += static_cast<double>(results.ratePoints.size());
     state.ResumeTiming();
   }
   state.counters["virtual_s"] =
@@ -87,20 +85,18 @@ void BM_AdipWriteScanBlankDvdPlusR(benchmark::State& state) {
       state.SkipWithError("no virtual drive");
       return;
     }
-    ScanResults results;
-    RecordedStatus status;
-    InlineDispatcher dispatcher;
+    TestResults results;
+    Reporter reporter;
     TestParams::Atip params;
     params.device = dev.get();
     params.isDvd = true;
     params.writeFirst = true;
-    params.endLba = static_cast<int32_t>(DetectDiscRawSize(*dev, nullptr));
+    params.endLba = static_cast<int32_t>(DetectDiscRawSize(*dev, {}));
     params.results = &results;
-    params.statusBar = &status;
     const double before = VirtualSeconds(*dev);
     state.ResumeTiming();
 
-    AtipThread thread(params, dispatcher);
+    AtipThread thread(params, reporter);
     thread.Start();
     thread.Wait();
 

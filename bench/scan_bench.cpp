@@ -85,18 +85,18 @@ void ScanWholeDisc(benchmark::State& state, const std::string& spec) {
       state.SkipWithError("the virtual drive cannot be opened");
       return;
     }
-    const uint32_t size = DetectDiscSize(dev, nullptr);
-    ScanResults results;
+    const uint32_t size = DetectDiscSize(dev, {});
+    TestResults results;
     TestParams::ErrorRate params;
     params.device = &dev;
     params.startLba = 0;
     params.endLba = static_cast<int32_t>(size);
     params.results = &results;
-    InlineDispatcher dispatcher;
+    Reporter reporter;
 
     count = 0;
     const double cpuBefore = ProcessCpuSeconds();
-    BlerThread thread(params, dispatcher);
+    BlerThread thread(params, reporter);
     thread.Start();
     thread.Wait();
     cpu += ProcessCpuSeconds() - cpuBefore;

@@ -64,7 +64,9 @@ AtapiDevice::AtapiDevice(TransportMode mode, Backends backends)
   EnumerateDrives();
 }
 
-AtapiDevice::~AtapiDevice() { CloseDrive(); }
+AtapiDevice::~AtapiDevice() {
+  CloseDrive();
+}
 
 Backend* AtapiDevice::BackendAt(int index) const {
   if (index == 0) return backends_.addressBased.get();
@@ -119,12 +121,14 @@ void AtapiDevice::EnumerateDrives() {
 
     // Real drives sort by their bus address as a tuple (host numbers of 16 and more are
     // common on Linux); equal keys keep enumeration order.
-    std::stable_sort(real.begin(), real.end(),
-                     [](const DriveRecord& a, const DriveRecord& b) { return SortKey(a) < SortKey(b); });
+    std::stable_sort(real.begin(), real.end(), [](const DriveRecord& a, const DriveRecord& b) {
+      return SortKey(a) < SortKey(b);
+    });
 
     // Extra drives follow the real ones, on host adapters above every real one.
     int16_t host = kFirstExtraHost;
-    for (const DriveRecord& r : real) host = std::max<int16_t>(host, static_cast<int16_t>(r.address.host + 1));
+    for (const DriveRecord& r : real)
+      host = std::max<int16_t>(host, static_cast<int16_t>(r.address.host + 1));
     for (size_t e = 0; e < backends_.extra.size(); ++e) {
       for (DriveRecord& r : EnumerateBackend(static_cast<int>(e) + 2, usesAspi_)) {
         r.address.host = host++;
@@ -144,7 +148,8 @@ void AtapiDevice::IdentifyDrives() {
     if (!SelectDrive(i)) continue;
     WaitWhileUnitAttention();
     bool inquired = false;
-    for (int attempt = 0; attempt < kInquireTries && !inquired; ++attempt) inquired = InquireDrive();
+    for (int attempt = 0; attempt < kInquireTries && !inquired; ++attempt)
+      inquired = InquireDrive();
     DriveRecord& record = drives_[i];
     if (inquired) {
       record.vendor = vendor_;
@@ -164,7 +169,9 @@ const DriveRecord* AtapiDevice::DriveAt(size_t index) const {
   return index < drives_.size() && drives_[index].present ? &drives_[index] : nullptr;
 }
 
-bool AtapiDevice::IsDrivePresent(size_t index) const { return DriveAt(index) != nullptr; }
+bool AtapiDevice::IsDrivePresent(size_t index) const {
+  return DriveAt(index) != nullptr;
+}
 
 const DriveRecord* AtapiDevice::CurrentDrive() const {
   return currentIndex_ >= 0 ? DriveAt(static_cast<size_t>(currentIndex_)) : nullptr;
@@ -288,8 +295,8 @@ bool AtapiDevice::ExecCommand(std::span<const uint8_t> cdb, TransferDirection di
   std::copy_n(cdb.begin(), std::min<size_t>(cdb.size(), result_.cdb.size()), result_.cdb.begin());
   result_.elapsed = commandTimer_.TotalSeconds();
   result_.sysError = answer.sysError;
-  const Sense sense = DecodeSense(
-      std::span<const uint8_t>(answer.sense.data(), std::min<size_t>(answer.senseLength, answer.sense.size())));
+  const Sense sense = DecodeSense(std::span<const uint8_t>(
+      answer.sense.data(), std::min<size_t>(answer.senseLength, answer.sense.size())));
   result_.senseKey = sense.key;
   result_.asc = sense.asc;
   result_.ascq = sense.ascq;
@@ -299,13 +306,25 @@ bool AtapiDevice::ExecCommand(std::span<const uint8_t> cdb, TransferDirection di
     code = errcode::kTransport;
   } else if (answer.hostStatus != 0) {
     switch (answer.hostStatus) {
-      case kDidTimeOut: code = errcode::kTimeout; break;
+      case kDidTimeOut:
+        code = errcode::kTimeout;
+        break;
       case kDidNoConnect:
-      case kDidBadTarget: code = errcode::kNoConnect; break;
-      case kDidReset: code = errcode::kBusReset; break;
-      case kDidParity: code = errcode::kParity; break;
-      case kDidBadIntr: code = errcode::kPhase; break;
-      default: code = errcode::kTransport; break;
+      case kDidBadTarget:
+        code = errcode::kNoConnect;
+        break;
+      case kDidReset:
+        code = errcode::kBusReset;
+        break;
+      case kDidParity:
+        code = errcode::kParity;
+        break;
+      case kDidBadIntr:
+        code = errcode::kPhase;
+        break;
+      default:
+        code = errcode::kTransport;
+        break;
     }
   } else if (answer.status == kStatusCheckCondition) {
     if (answer.senseLength > 0) {
@@ -358,13 +377,14 @@ uint8_t AtapiDevice::GetByte(size_t offset) const {
 }
 
 uint32_t AtapiDevice::GetBE32(size_t offset) const {
-  return static_cast<uint32_t>(GetByte(offset)) << 24 | static_cast<uint32_t>(GetByte(offset + 1)) << 16 |
+  return static_cast<uint32_t>(GetByte(offset)) << 24 |
+         static_cast<uint32_t>(GetByte(offset + 1)) << 16 |
          static_cast<uint32_t>(GetByte(offset + 2)) << 8 | GetByte(offset + 3);
 }
 
 uint32_t AtapiDevice::GetBE24(size_t offset) const {
-  return static_cast<uint32_t>(GetByte(offset)) << 16 | static_cast<uint32_t>(GetByte(offset + 1)) << 8 |
-         GetByte(offset + 2);
+  return static_cast<uint32_t>(GetByte(offset)) << 16 |
+         static_cast<uint32_t>(GetByte(offset + 1)) << 8 | GetByte(offset + 2);
 }
 
 uint16_t AtapiDevice::GetBE16(size_t offset) const {
@@ -398,15 +418,16 @@ bool AtapiDevice::TestUnitReady() {
   return ExecCommand(kCdb, TransferDirection::None, 0);
 }
 
-bool AtapiDevice::WaitReady(int32_t seconds) {
+bool AtapiDevice::WaitReady(int32_t seconds, const std::atomic<bool>* stop) {
   const bool limited = seconds > 0;
   if (limited) rateTimer_.Start(true);
   bool timedOut = false;
   for (;;) {
     TestUnitReady();
-    const bool becoming = result_.status == CommandResult::kCheckCondition &&
-                          (SenseIs(2, 0x04) || SenseKeyIs(6));
+    const bool becoming =
+        result_.status == CommandResult::kCheckCondition && (SenseIs(2, 0x04) || SenseKeyIs(6));
     if (!becoming) break;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
     if (limited && rateTimer_.LapSeconds() >= static_cast<double>(seconds)) {
       timedOut = true;
       break;
@@ -425,7 +446,8 @@ void AtapiDevice::WaitWhileUnitAttention() {
   // A drive reports each pending unit attention once; give up after a bound rather than
   // spin on one that keeps reporting it.
   for (int attempt = 0; attempt < kUnitAttentionTries; ++attempt) {
-    if (TestUnitReady() || !SenseKeyIs(6) || result_.status != CommandResult::kCheckCondition) return;
+    if (TestUnitReady() || !SenseKeyIs(6) || result_.status != CommandResult::kCheckCondition)
+      return;
     clock_->SleepMs(kUnitAttentionPauseMs);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -104,7 +105,9 @@ class AtapiDevice {
   void SetTimeout(float seconds) { timeoutSeconds_ = seconds; }
   float Timeout() const { return timeoutSeconds_; }
   bool TestUnitReady();
-  bool WaitReady(int32_t seconds);
+  // Polls TEST UNIT READY while the drive is becoming ready, at most `seconds` (0: no bound),
+  // and no longer once `stop` is set.
+  bool WaitReady(int32_t seconds, const std::atomic<bool>* stop = nullptr);
   void WaitWhileUnitAttention();
 
   bool ThrowOnError = false;

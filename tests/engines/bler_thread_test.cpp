@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
-#include "engines/frame/plain_targets.h"
 #include "fake_scan_drive.h"
+#include "support/scan_targets.h"
 
 namespace dorvex {
 namespace {
@@ -16,8 +17,7 @@ class BlerThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     params_.device = &drive_.Dev();
-    params_.results = &results_;
-    params_.statusBar = &status_;
+    params_.results = results_.get();
     params_.startLba = 0;
     params_.endLba = 1500;
     params_.piSum = params_.piSumSeparate = 8;
@@ -25,7 +25,7 @@ class BlerThreadTest : public ::testing::Test {
   }
   // Runs a thread to its end; true when the completion handler ran.
   bool RunThread() {
-    BlerThread thread(params_, dispatcher_);
+    BlerThread thread(params_, recorder_.reporter);
     bool completed = false;
     thread.SetCompletionHandler([&] { completed = true; });
     thread.Start();
@@ -37,9 +37,9 @@ class BlerThreadTest : public ::testing::Test {
 
   FakeScanDrive drive_;
   TestParams::ErrorRate params_;
-  ScanResults results_;
-  RecordedStatus status_;
-  InlineDispatcher dispatcher_;
+  std::unique_ptr<TestResults> results_ = std::make_unique<TestResults>();
+  testing::Recorder<testing::ScanFields> recorder_;
+  testing::RecordedStatus& status_ = recorder_.status;
   ScanOutcome outcome_;
 };
 
@@ -76,8 +76,9 @@ TEST_F(BlerThreadTest, PicksTheRoutineFromDiscAndDriveKinds) {
     drive.disc.dvdRomDrive = c.dvdRomDrive;
     drive.step = c.dvd ? 16 : 25;
     params_.device = &drive.Dev();
-    results_ = ScanResults{};
-    status_ = RecordedStatus{};
+    results_ = std::make_unique<TestResults>();
+    params_.results = results_.get();
+    status_ = testing::RecordedStatus{};
     EXPECT_TRUE(RunThread()) << c.name;
     EXPECT_EQ(outcome_.end, ScanEnd::kDone) << c.name;
     EXPECT_EQ(status_.Last(), "Done.") << c.name;
@@ -86,7 +87,7 @@ TEST_F(BlerThreadTest, PicksTheRoutineFromDiscAndDriveKinds) {
     bool changed = false;
     for (const auto& x : drive.Sent(0x28)) changed |= x.cdb[1] == 0x08;
     EXPECT_EQ(changed, c.layerChange) << c.name;
-    const bool anySamples = !results_.cdSamples.empty() || !results_.piSamples.empty();
+    const bool anySamples = !results_->cdSamples.empty() || !results_->piSamples.empty();
     EXPECT_TRUE(anySamples) << c.name;
   }
 }
@@ -95,7 +96,7 @@ TEST_F(BlerThreadTest, SumsOutsideTheRangeAreRefusedOnADvd) {
   drive_.disc.dvd = true;
   for (int16_t bad : {int16_t{0}, int16_t{-3}}) {
     params_.pifSum = bad;
-    status_ = RecordedStatus{};
+    status_ = testing::RecordedStatus{};
     drive_.ClearLog();
     EXPECT_TRUE(RunThread());
     EXPECT_EQ(outcome_.end, ScanEnd::kFailed);
@@ -118,17 +119,17 @@ TEST_F(BlerThreadTest, TerminateStopsTheScanKeepingTheSamples) {
   drive_.disc.dvd = true;
   drive_.step = 16;
   params_.endLba = 400000;
-  BlerThread thread(params_, dispatcher_);
+  BlerThread thread(params_, recorder_.reporter);
   drive_.onCommand = [&](const testing::Exchange&) {
-    if (results_.pifSamples.size() >= 10) thread.Terminate();
+    if (results_->pifSamples.size() >= 10) thread.Terminate();
   };
   thread.Start();
   ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(60)));
   thread.Wait();
   EXPECT_EQ(thread.Outcome().end, ScanEnd::kCancelled);
   EXPECT_EQ(status_.Last(), "Cancelled.");
-  EXPECT_GE(results_.pifSamples.size(), 10u);
-  EXPECT_LE(results_.pifSamples.size(), 11u);
+  EXPECT_GE(results_->pifSamples.size(), 10u);
+  EXPECT_LE(results_->pifSamples.size(), 11u);
 }
 
 }  // namespace

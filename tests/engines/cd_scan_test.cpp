@@ -20,7 +20,7 @@ bool IsUnreadable(const ScanSample& s) {
   return s.count1 == kUnreadableCount && s.count2 == kUnreadableCount;
 }
 
-std::vector<int32_t> UnreadablePositions(const SampleList& list) {
+std::vector<int32_t> UnreadablePositions(const SampleStore<ScanSample>& list) {
   std::vector<int32_t> out;
   for (const ScanSample& s : list) {
     if (IsUnreadable(s)) out.push_back(s.position);
@@ -55,8 +55,10 @@ TEST_F(CdScan, VendorScanSamplesEverySecondUpToTheLastSampleAndLeavesMeasuringMo
   EXPECT_EQ(h_.status.Texts(),
             (std::vector<std::string>{"Starting up drive ...", "Scanning ...", "Done."}));
   EXPECT_EQ(Sessions(h_.drive), (std::vector<uint8_t>{0, 1}));
-  EXPECT_EQ(h_.series1.Points().size(), h_.results.cdSamples.size());
-  EXPECT_EQ(h_.series1.Points().back().label, "00:41:00");
+  EXPECT_EQ(ScanHarness::Chart(h_.results.cdSamples, ChartCount::kFirst, false).size(),
+            h_.results.cdSamples.size());
+  EXPECT_EQ(ScanHarness::Chart(h_.results.cdSamples, ChartCount::kFirst, false).back().label,
+            "00:41:00");
   EXPECT_EQ(h_.position.Text(), "00:41:00 (B6Dh)");
   EXPECT_EQ(h_.progress.Text(), "97.5");
   // No F3 status reads on this drive.
@@ -108,7 +110,7 @@ TEST_F(CdScan, TwoSessionGapIsFilledWithGapSamplesThenTheNextSessionIsSought) {
   EXPECT_DOUBLE_EQ(h_.state.averageC1,
                    static_cast<double>(total) / static_cast<double>(h_.results.cdSamples.size()));
   // Gap points are drawn at 0 in the normal colours.
-  const auto& points = h_.series1.Points();
+  const auto& points = ScanHarness::Chart(h_.results.cdSamples, ChartCount::kFirst, false);
   const auto firstGap = std::find_if(points.begin(), points.end(),
                                      [](const ChartPoint& p) { return p.label == "04:27:50"; });
   ASSERT_NE(firstGap, points.end());
@@ -174,7 +176,7 @@ TEST_F(CdScan, UnreadableSpotGivesUnreadableSamplesAndLeavesTheTotals) {
   }
   EXPECT_EQ(h_.state.totalC1, total);
   // Unreadable bars are drawn at 0 in the error colour.
-  for (const ChartPoint& p : h_.series2.Points()) {
+  for (const ChartPoint& p : ScanHarness::Chart(h_.results.cdSamples, ChartCount::kSecond, false)) {
     if (p.label == "00:22:50") {
       EXPECT_EQ(p.colour, 3u);
       EXPECT_EQ(p.value, 0.0);

@@ -42,8 +42,9 @@ TEST_F(DvdScan, CombinedSamplesEveryEightEccBlocks) {
   }
   EXPECT_TRUE(h_.results.piSamples.empty());
   // Blocks 16 .. 1968: the block at 1984 reaches the end and is not counted.
-  EXPECT_EQ(h_.results.samplingCount, 123u);
-  EXPECT_EQ(h_.series1.Points().front().label, "80");
+  EXPECT_EQ(h_.results.samplingCount.load(), 123u);
+  EXPECT_EQ(ScanHarness::Chart(h_.results.dvdSamples, ChartCount::kFirst, true).front().label,
+            "80");
   EXPECT_EQ(h_.status.Texts(), (std::vector<std::string>{"Starting up drive ...", "Scanning ...",
                                                          "Stoping drive ...", "Done."}));
   // The closing refresh shows the final totals and averages.
@@ -58,7 +59,7 @@ TEST_F(DvdScan, PositionsInsideTheLastEccBlockAreIgnored) {
   Sums(8, 8);
   h_.drive.step = 8;
   h_.RunDvd(false);
-  EXPECT_EQ(h_.results.samplingCount, 123u);
+  EXPECT_EQ(h_.results.samplingCount.load(), 123u);
   EXPECT_EQ(ScanHarness::Positions(h_.results.dvdSamples), Every(128, 128, 1920));
 }
 

@@ -7,13 +7,16 @@
 #include <thread>
 
 #include "engines/bler/bler_reports.h"
-#include "engines/frame/plain_targets.h"
+#include "engines/frame/event_queue.h"
 #include "engines/frame/progress.h"
+#include "engines/frame/published.h"
 #include "engines/frame/refresh.h"
+#include "engines/frame/sample_store.h"
 #include "engines/frame/scan_speed.h"
 #include "engines/frame/speed_meter.h"
 #include "engines/frame/test_thread.h"
 #include "fake_scan_drive.h"
+#include "support/scan_targets.h"
 
 namespace dorvex {
 namespace {
@@ -100,29 +103,24 @@ TEST(SpeedMeter, MeasuresEveryWindowAndSurvivesAZeroLap) {
 class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
-    params_.currentDisplay1 = &cur1_;
-    params_.currentDisplay2 = &cur2_;
-    params_.averageDisplay1 = &avg1_;
-    params_.averageDisplay2 = &avg2_;
-    params_.totalDisplay1 = &tot1_;
-    params_.totalDisplay2 = &tot2_;
-    params_.positionDisplay = &pos_;
-    params_.speedDisplay = &speed_;
-    params_.progressDisplay = &progress_;
     params_.results = &results_;
     params_.startLba = 0;
     params_.endLba = 9000;
   }
 
   TestParams::ErrorRate params_;
-  ScanResults results_;
+  TestResults results_;
   BlerState state_;
-  TextField cur1_, cur2_, avg1_, avg2_, tot1_, tot2_, pos_, speed_, progress_;
+  testing::Recorder<testing::ScanFields> shown_;
+  testing::TextField &cur1_ = shown_.current1, &tot1_ = shown_.total1, &avg1_ = shown_.average1,
+                     &avg2_ = shown_.average2, &pos_ = shown_.position, &speed_ = shown_.speed,
+                     &progress_ = shown_.progress;
 };
 
 TEST_F(Reports, CdSampleShowsCountsAveragesSpeedPositionAndProgress) {
-  BlerReports reports(params_, state_);
-  results_.cdSamples = {{4425, 12, 1, 0}, {4500, 7, 0, 0}};
+  BlerReports reports(params_, state_, shown_.reporter);
+  results_.cdSamples.push_back({4425, 12, 1, 0});
+  results_.cdSamples.push_back({4500, 7, 0, 0});
   state_.totalC1 = 12;
   state_.totalC2 = 1;
   state_.currentC1 = 7;
@@ -154,7 +152,7 @@ TEST_F(Reports, CdSampleShowsCountsAveragesSpeedPositionAndProgress) {
 TEST_F(Reports, DvdDisplaysChangeOnEveryThirteenthSampleAtTwelveThousandKbPerSecond) {
   params_.piSum = params_.piSumSeparate = params_.pifSum = 8;
   state_.Reset(8, 8);
-  BlerReports reports(params_, state_);
+  BlerReports reports(params_, state_, shown_.reporter);
   state_.speedKb = 12000.0f;
   state_.position = 4500;
   reports.ReportDvdSpeed();
@@ -186,43 +184,17 @@ TEST_F(Reports, SeparateIntervalsStartFromTheirSums) {
   EXPECT_EQ(state_.pifRefresh.interval, 40);
   params_.piSumSeparate = 8;
   params_.pifSum = 1;
-  BlerReports reports(params_, state_);
+  BlerReports reports(params_, state_, shown_.reporter);
   state_.speedKb = 20000.0f;
   reports.ReportDvdSpeedSeparate();
   EXPECT_EQ(state_.piRefresh.interval, 15);
   EXPECT_EQ(state_.pifRefresh.interval, 120);
 }
 
-// A dispatcher that queues posted calls, as a UI thread's event loop would.
-class QueueDispatcher : public Dispatcher {
- public:
-  void RunOnUiThread(const std::function<void()>& call) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    call();
-  }
-  void Post(std::function<void()> call) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    posted_.push_back(std::move(call));
-  }
-  size_t RunPosted() {
-    std::deque<std::function<void()>> calls;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      calls.swap(posted_);
-    }
-    for (auto& c : calls) c();
-    return calls.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> posted_;
-};
-
 // A test that runs until it is stopped, reporting as it goes.
 class LoopingTest final : public TestThread {
  public:
-  LoopingTest(Dispatcher& d, StatusBar* s) : TestThread(d, s) {}
+  explicit LoopingTest(Reporter& r) : TestThread(r) {}
   ~LoopingTest() override { Wait(); }
   std::atomic<int> rounds{0};
 
@@ -230,34 +202,138 @@ class LoopingTest final : public TestThread {
   void Execute() override {
     SetStatusText("Scanning ...");
     while (!Terminated()) {
-      Synchronize([this] { rounds.fetch_add(1); });
+      GetReporter().Board().Set(Display::kProgress, FigureFormat::kRate, rounds.fetch_add(1));
+      GetReporter().Publish();
       std::this_thread::yield();
     }
     SetStatusText("Cancelled.");
   }
+  void Failed(const std::string&) override {}
 };
 
-TEST(TestThreadFrame, StopFromAnotherThreadThenCompletionThroughPost) {
-  QueueDispatcher dispatcher;
-  RecordedStatus status;
+TEST(TestThreadFrame, StopFromAnotherThreadWhileAReaderFollowsTheFigures) {
+  Reporter reporter;
   bool completed = false;
+  std::vector<TestEvent> events;
   {
-    LoopingTest test(dispatcher, &status);
+    LoopingTest test(reporter);
     test.SetCompletionHandler([&] { completed = true; });
     test.Start();
-    while (test.rounds.load() < 3) std::this_thread::yield();
+    // A reader on its own thread sees whole, growing figures while the worker goes on.
+    double last = -1.0;
+    while (test.rounds.load() < 1000) {
+      const Figures f = reporter.Snapshot();
+      EXPECT_GE(f[Display::kProgress].value, last);
+      last = f[Display::kProgress].value;
+      for (TestEvent& e : reporter.TakeEvents()) events.push_back(std::move(e));
+    }
     std::thread stopper([&] { test.Terminate(); });
     stopper.join();
     EXPECT_TRUE(test.WaitFor(std::chrono::seconds(10)));
     EXPECT_TRUE(test.Finished());
     test.Wait();
-    // The handler waits for the owner's event loop; the worker did not wait for it.
-    EXPECT_FALSE(completed);
-    EXPECT_EQ(dispatcher.RunPosted(), 1u);
     EXPECT_TRUE(completed);
   }
-  ASSERT_EQ(status.Texts().size(), 2u);
-  EXPECT_EQ(status.Last(), "Cancelled.");
+  for (TestEvent& e : reporter.TakeEvents()) events.push_back(std::move(e));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].text, "Scanning ...");
+  EXPECT_EQ(events[1].text, "Cancelled.");
+}
+
+// A routine that throws ends its test as failed, never the program.
+class ThrowingTest final : public TestThread {
+ public:
+  explicit ThrowingTest(Reporter& r) : TestThread(r) {}
+  ~ThrowingTest() override { Wait(); }
+  std::string reason;
+
+ protected:
+  void Execute() override { throw std::runtime_error("drive object gone"); }
+  void Failed(const std::string& why) override { reason = why; }
+};
+
+TEST(TestThreadFrame, AnExceptionEndsTheTestAsFailed) {
+  Reporter reporter;
+  ThrowingTest test(reporter);
+  test.Start();
+  test.Wait();
+  EXPECT_TRUE(test.Finished());
+  EXPECT_EQ(test.reason, "drive object gone");
+}
+
+TEST(SampleStore, ReadersSeeWholeEntriesWhileTheWriterAppendsAcrossChunks) {
+  SampleStore<ScanSample> store;
+  constexpr int32_t kCount = 200000;  // several chunks of growing size
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    size_t seen = 0;
+    while (!done.load() || seen < store.size()) {
+      const size_t n = store.size();
+      for (size_t i = seen; i < n; ++i) {
+        const ScanSample& s = store[i];
+        ASSERT_EQ(s.position, static_cast<int32_t>(i));
+        ASSERT_EQ(s.count1, static_cast<int32_t>(i) * 2);
+      }
+      seen = n;
+    }
+  });
+  for (int32_t i = 0; i < kCount; ++i) store.push_back({i, i * 2, 0, 0});
+  done.store(true);
+  reader.join();
+  ASSERT_EQ(store.size(), static_cast<size_t>(kCount));
+  const std::vector<ScanSample> tail = store.Snapshot(kCount - 3);
+  ASSERT_EQ(tail.size(), 3u);
+  EXPECT_EQ(tail[0].position, kCount - 3);
+  EXPECT_EQ(store.back().position, kCount - 1);
+}
+
+TEST(EventQueue, KeepsOrderAcrossWritersAndReads) {
+  EventQueue<int> queue;
+  EXPECT_TRUE(queue.TakeAll().empty());
+  std::thread a([&] {
+    for (int i = 0; i < 1000; ++i) queue.Push(i);
+  });
+  std::thread b([&] {
+    for (int i = 1000; i < 2000; ++i) queue.Push(i);
+  });
+  std::vector<int> got;
+  while (got.size() < 2000) {
+    for (int v : queue.TakeAll()) got.push_back(v);
+  }
+  a.join();
+  b.join();
+  // Each writer's values arrive in the order it pushed them.
+  int lastA = -1, lastB = 999;
+  for (int v : got) {
+    if (v < 1000) {
+      EXPECT_GT(v, lastA);
+      lastA = v;
+    } else {
+      EXPECT_GT(v, lastB);
+      lastB = v;
+    }
+  }
+}
+
+struct Pair {
+  int64_t a = 0;
+  int64_t b = 0;
+};
+
+TEST(Published, AReaderNeverSeesHalfAValue) {
+  Published<Pair> value;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int64_t i = 1; i <= 200000; ++i) value.Store({i, -i});
+    done.store(true);
+  });
+  while (!done.load()) {
+    const Pair p = value.Load();
+    ASSERT_EQ(p.a, -p.b);
+  }
+  writer.join();
+  EXPECT_EQ(value.Load().a, 200000);
+  EXPECT_EQ(value.Version(), 200000u);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
+// Appends samples to a fresh list.
+void Fill(SampleStore<ScanSample>& list, std::initializer_list<ScanSample> samples) {
+  for (const ScanSample& s : samples) list.push_back(s);
+}
+
 class ResultFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,20 +41,20 @@ class ResultFiles : public ::testing::Test {
   }
 
   fs::path dir_;
-  ScanResults results_;
+  TestResults results_;
 };
 
 TEST_F(ResultFiles, CdCsvHasThreeColumnsAndTheUnreadableMarker) {
-  results_.cdSamples = {{4425, 12, 0, 0}, {4500, kUnreadableCount, kUnreadableCount, 0}};
+  Fill(results_.cdSamples, {{4425, 12, 0, 0}, {4500, kUnreadableCount, kUnreadableCount, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "4425,12,0\r\n4500,2147483647,2147483647\r\n");
   EXPECT_EQ(FilesInDir(), 1u);
 }
 
 TEST_F(ResultFiles, DvdCsvIsOneFileOrAPiAndPoPair) {
-  results_.dvdSamples = {{128, 30, 2, 0}};
-  results_.piSamples = {{128, 30, 0, 0}, {256, 12, 0, 0}};
-  results_.pifSamples = {{16, 1, 0, 0}};
+  Fill(results_.dvdSamples, {{128, 30, 2, 0}});
+  Fill(results_.piSamples, {{128, 30, 0, 0}, {256, 12, 0, 0}});
+  Fill(results_.pifSamples, {{16, 1, 0, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {true, true}, dir_ / "same.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "same.csv"), "128,30,2\r\n");
 
@@ -62,7 +67,7 @@ TEST_F(ResultFiles, DvdCsvIsOneFileOrAPiAndPoPair) {
 }
 
 TEST_F(ResultFiles, CdRawHasTheSettingsThenC1AndC2) {
-  results_.cdSamples = {{0, 5, 1, 0}, {75, 7, 0, 0}};
+  Fill(results_.cdSamples, {{0, 5, 1, 0}, {75, 7, 0, 0}});
   const RawSettings settings{"Max", "8", "1", "0", "057DA9"};
   ASSERT_TRUE(SaveErrorRateRaw(results_, {false, true}, settings, dir_ / "scan.raw").ok);
   const std::string expected =
@@ -76,12 +81,12 @@ TEST_F(ResultFiles, CdRawHasTheSettingsThenC1AndC2) {
 }
 
 TEST_F(ResultFiles, DvdRawWritesBothSectionsEvenWhenEmpty) {
-  results_.piSamples = {{128, 30, 0, 0}};
+  Fill(results_.piSamples, {{128, 30, 0, 0}});
   const RawSettings settings{"16x", "8", "1", "0", "22F4BF"};
   EXPECT_EQ(ErrorRateRawText(results_, {true, false}, settings),
             "[SETTINGS]\r\nDVD=1\r\nSPEED=16x\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=22F4BF\r\n"
             "[PI]\r\n128=30\r\n[PIF]\r\n");
-  results_.dvdSamples = {{128, 30, 2, 0}};
+  Fill(results_.dvdSamples, {{128, 30, 2, 0}});
   const std::string text = ErrorRateRawText(results_, {true, true}, settings);
   EXPECT_EQ(text.substr(text.find("[PI]")), "[PI]\r\n128=30\r\n[PIF]\r\n128=2\r\n");
 }
@@ -105,7 +110,7 @@ TEST_F(ResultFiles, AnExistingFileIsReplacedWhole) {
     std::ofstream old(dir_ / "scan.csv");
     old << std::string(1000, 'x');
   }
-  results_.cdSamples = {{75, 1, 2, 0}};
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "75,1,2\r\n");
 }
@@ -115,7 +120,7 @@ TEST(Summary, MaximumLeavesOutUnreadableSamples) {
       {0, 5, 200, 0}, {75, kUnreadableCount, kUnreadableCount, 0}, {150, 9, 3, 0}};
   EXPECT_EQ(MaxCount(list, &ScanSample::count1), 9);
   EXPECT_EQ(MaxCount(list, &ScanSample::count2), 200);
-  EXPECT_EQ(MaxCount({}, &ScanSample::count1), 0);
+  EXPECT_EQ(MaxCount(SampleList{}, &ScanSample::count1), 0);
 }
 
 }  // namespace

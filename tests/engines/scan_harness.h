@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the error-rate routines directly on a FakeScanDrive, with recording report targets and
-// an inline dispatcher, so a test sees every sample, text and command.
+// Runs the error-rate routines directly on a FakeScanDrive, recording what they report, so a
+// test sees every sample, text and command.
 
 #include <atomic>
 #include <string>
@@ -9,22 +9,20 @@
 
 #include "engines/bler/bler_run.h"
 #include "engines/bler/routines.h"
-#include "engines/frame/plain_targets.h"
 #include "engines/frame/test_params.h"
+#include "engines/results/chart_points.h"
 #include "fake_scan_drive.h"
 #include "support/recorded_results.h"
 #include "support/scan_targets.h"
 
 namespace dorvex::enginetest {
 
-// The report targets are the harness's own (current1, ..., progress, results, series1,
-// series2, status).
+// The report targets are the harness's own (current1, ..., progress, results, status).
 class ScanHarness : public testing::ScanTargets {
  public:
   ScanHarness() {
     params.device = &drive.Dev();
-    WireTargets(params);
-    params.errorColor = 3;
+    params.results = &results;
   }
 
   void RunVendor() {
@@ -37,14 +35,23 @@ class ScanHarness : public testing::ScanTargets {
     Run([dualLayer](BlerRun& run) { RunDvdScan(run, dualLayer); });
   }
 
-  static std::vector<int32_t> Positions(const SampleList& list) { return testing::Positions(list); }
+  template <class List>
+  static std::vector<int32_t> Positions(const List& list) {
+    return testing::Positions(list);
+  }
   bool StatusShown(const std::string& text) const {
     return testing::Contains(status.Texts(), text);
+  }
+  // A chart of the samples in colours 1 and 2, unreadable positions in 3.
+  static std::vector<ChartPoint> Chart(const SampleStore<ScanSample>& list, ChartCount count,
+                                       bool dvd) {
+    const Colour colour = count == ChartCount::kFirst ? 1 : 2;
+    return ChartOf(
+        list, [&](const ScanSample& s) { return ErrorRateChartPoint(s, count, dvd, colour, 3); });
   }
 
   FakeScanDrive drive;
   TestParams::ErrorRate params;
-  InlineDispatcher dispatcher;
   BlerState state;
   std::atomic<bool> stop{false};
   ScanOutcome outcome;
@@ -52,7 +59,7 @@ class ScanHarness : public testing::ScanTargets {
  private:
   template <typename F>
   void Run(F routine) {
-    BlerRun run(drive.Dev(), params, state, dispatcher, stop);
+    BlerRun run(drive.Dev(), params, state, reporter, stop);
     routine(run);
     run.CloseMeasuring();
     outcome = run.Outcome();

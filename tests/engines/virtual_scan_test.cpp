@@ -10,8 +10,8 @@
 
 #include "drive/identify/disc_kind.h"
 #include "engines/bler/bler_thread.h"
-#include "engines/frame/plain_targets.h"
 #include "engines/range/disc_size.h"
+#include "support/scan_targets.h"
 #include "virtual/virtual_backend.h"
 
 namespace dorvex {
@@ -20,8 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Scan {
-  ScanResults results;
-  RecordedStatus status;
+  // Shared, so a Scan can be returned; the results themselves never move.
+  std::shared_ptr<testing::Recorder<testing::ScanFields>> recorder =
+      std::make_shared<testing::Recorder<testing::ScanFields>>();
+  std::shared_ptr<TestResults> owned = std::make_shared<TestResults>();
+  TestResults& results = *owned;
+  const testing::RecordedStatus& status = recorder->status;
   ScanOutcome outcome;
   int32_t start = 0;
   int32_t end = 0;
@@ -46,7 +50,7 @@ Scan RunScan(const std::string& spec, int32_t start = 0, int32_t end = 0, int16_
   backends.extra.push_back(std::move(drives));
   AtapiDevice dev(TransportMode::Spti, std::move(backends));
   EXPECT_TRUE(dev.SelectDrive(0));
-  const uint32_t size = DetectDiscSize(dev, nullptr);
+  const uint32_t size = DetectDiscSize(dev, {});
   scan.start = start;
   scan.end = end != 0 ? end : static_cast<int32_t>(size);
 
@@ -57,9 +61,7 @@ Scan RunScan(const std::string& spec, int32_t start = 0, int32_t end = 0, int16_
   params.piSum = params.piSumSeparate = piSum;
   params.pifSum = pifSum;
   params.results = &scan.results;
-  params.statusBar = &scan.status;
-  InlineDispatcher dispatcher;
-  BlerThread thread(params, dispatcher);
+  BlerThread thread(params, scan.recorder->reporter);
   thread.Start();
   thread.Wait();
   scan.outcome = thread.Outcome();
@@ -97,7 +99,7 @@ TEST(VirtualScan, BuiltInCdsAreScannedToTheEnd) {
     const Scan s = RunScan(c.spec);
     EXPECT_EQ(s.outcome.end, ScanEnd::kDone) << c.spec << " " << s.outcome.reason;
     EXPECT_EQ(s.status.Last(), "Done.") << c.spec;
-    const SampleList& cd = s.results.cdSamples;
+    const auto& cd = s.results.cdSamples;
     ASSERT_FALSE(cd.empty()) << c.spec;
     EXPECT_LT(cd.front().position, 150) << c.spec;
     EXPECT_GE(cd.back().position + c.reach, s.end) << c.spec;
@@ -135,10 +137,10 @@ TEST(VirtualScan, DvdsAreScannedToTheEndAndTheDualLayerDiscChangesLayersOnce) {
   for (const char* spec : {"dvd+r", "dvd+r-dl"}) {
     const Scan s = RunScan(spec);
     EXPECT_EQ(s.outcome.end, ScanEnd::kDone) << spec << " " << s.outcome.reason;
-    const SampleList& pif = s.results.pifSamples;
+    const auto& pif = s.results.pifSamples;
     ASSERT_FALSE(pif.empty()) << spec;
     EXPECT_GE(pif.back().position + 32, s.end) << spec;
-    EXPECT_EQ(s.results.samplingCount, pif.size()) << spec;
+    EXPECT_EQ(s.results.samplingCount.load(), pif.size()) << spec;
     std::vector<int32_t> jumps;
     for (size_t i = 1; i < pif.size(); ++i) {
       if (pif[i].position - pif[i - 1].position != 16) jumps.push_back(pif[i - 1].position);
@@ -160,7 +162,7 @@ TEST(VirtualScan, DvdsAreScannedToTheEndAndTheDualLayerDiscChangesLayersOnce) {
 
 TEST(VirtualScan, CombinedDvdSamplesEveryEightBlocks) {
   const Scan s = RunScan("dvd+r", 0, 200000, 8, 8);
-  const SampleList& dvd = s.results.dvdSamples;
+  const auto& dvd = s.results.dvdSamples;
   ASSERT_FALSE(dvd.empty());
   EXPECT_TRUE(s.results.piSamples.empty());
   for (size_t i = 1; i < dvd.size(); ++i) EXPECT_EQ(dvd[i].position - dvd[i - 1].position, 128);
@@ -174,7 +176,7 @@ constexpr const char* kCdDefects = R"({"disc": {"profile": "cd-r", "c1": 3.5, "c
               {"kind": "jump", "lba": 210000, "length": 400},
               {"kind": "spike", "lba": 240000, "level": 180}]}})";
 
-std::vector<int32_t> UnreadableIn(const SampleList& list, int32_t from, int32_t to) {
+std::vector<int32_t> UnreadableIn(const SampleStore<ScanSample>& list, int32_t from, int32_t to) {
   std::vector<int32_t> out;
   for (const ScanSample& s : list) {
     if (Unreadable(s) && s.position >= from && s.position < to) out.push_back(s.position);
@@ -186,7 +188,7 @@ TEST(VirtualScan, CdDefectsOnTheVendorCounters) {
   const ProfileFile profile(kCdDefects);
   const Scan s = RunScan(profile.Path(), 110000, 250000);
   EXPECT_EQ(s.outcome.end, ScanEnd::kDone) << s.outcome.reason;
-  const SampleList& cd = s.results.cdSamples;
+  const auto& cd = s.results.cdSamples;
   // The unreadable span costs unreadable samples inside and just after it; the rest reads.
   EXPECT_FALSE(UnreadableIn(cd, 120000, 120000 + 200 + 150).empty());
   EXPECT_FALSE(UnreadableIn(cd, 150000, 150000 + 75 + 150).empty());
@@ -211,7 +213,7 @@ TEST(VirtualScan, CdDefectsOnTheStatusRead) {
   EXPECT_TRUE(s.Shown(std::regex("031100 Unrecovered read error at LBA [0-9A-F]+h ")));
   EXPECT_TRUE(s.Shown(std::regex("Servo error 030900 after LBA [0-9A-F]+h")));
   EXPECT_TRUE(s.Shown(std::regex("PUH Skipped at LBA [0-9A-F]+h , ignore 1 ECC block !")));
-  const SampleList& cd = s.results.cdSamples;
+  const auto& cd = s.results.cdSamples;
   EXPECT_FALSE(UnreadableIn(cd, 120000, 120000 + 200 + 150).empty());
   EXPECT_EQ(UnreadableIn(cd, 209800, 210800).size(), 1u);
 }

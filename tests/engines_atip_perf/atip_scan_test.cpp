@@ -180,8 +180,8 @@ TEST(GrooveScan, SampleFiguresAndDisplays) {
     EXPECT_EQ(h.position.Text(), c.position);
     EXPECT_EQ(h.average1.Text(), c.average);
     EXPECT_EQ(h.total1.Text(), std::to_string(c.errors));
-    ASSERT_EQ(h.series1.Points().size(), 1u);
-    EXPECT_EQ(h.series1.Points()[0].label, c.dvd ? "10" : "00:03:00");
+    ASSERT_EQ(h.Chart(c.dvd).size(), 1u);
+    EXPECT_EQ(h.Chart(c.dvd)[0].label, c.dvd ? "10" : "00:03:00");
   }
   EXPECT_DOUBLE_EQ(AtipErrorPercent(2, 0), 0.0);
   EXPECT_DOUBLE_EQ(AtipErrorPercent(5, -3), 0.0);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs AtipThread and PerfThread to their end on a FakeGrooveDrive, with recording report
-// targets and an inline dispatcher, so a test sees every sample, text, point and command. A
-// test can stop the thread from a command hook.
+// Runs AtipThread and PerfThread to their end on a FakeGrooveDrive, recording what they
+// report, so a test sees every sample, text, point and command. A test can stop the thread
+// from a command hook.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "engines/atip/atip_thread.h"
-#include "engines/frame/plain_targets.h"
-#include "engines/perf/perf_fields.h"
 #include "engines/perf/perf_thread.h"
+#include "engines/results/chart_points.h"
 #include "fake_groove_drive.h"
 #include "support/recorded_results.h"
 #include "support/scan_targets.h"
@@ -40,48 +39,49 @@ void RunToEnd(Thread& thread, FakeGrooveDrive& drive, const StopRule& stopWhen) 
   drive.onCommand = nullptr;
 }
 
-// The report targets are the harness's own (current1, ..., progress, results, series1,
-// series2, status).
+// The report targets are the harness's own (current1, ..., progress, results, status).
 class AtipHarness : public testing::ScanTargets {
  public:
   AtipHarness() {
     params.device = &drive.Dev();
-    WireTargets(params);
+    params.results = &results;
     params.startLba = 0;
     params.endLba = 1500;
   }
 
   void Run() {
-    AtipThread thread(params, dispatcher);
+    AtipThread thread(params, reporter);
     ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
     outcome = thread.Outcome();
     state = thread.State();
   }
   const std::vector<std::string>& Texts() const { return status.Texts(); }
+  // The error-percentage chart of the samples.
+  std::vector<ChartPoint> Chart(bool dvd) const {
+    return ChartOf(results.atipSamples, [dvd](const ScanSample& s) {
+      return GrooveChartPoint(s, ChartCount::kFirst, dvd, 1);
+    });
+  }
 
   FakeGrooveDrive drive;
   TestParams::Atip params;
-  InlineDispatcher dispatcher;
   StopRule stopWhen;
   ScanOutcome outcome;
   AtipState state;
 };
 
 // The display fields are the harness's own (progress, startRate, ..., ltlAvg).
-class PerfHarness : public PerfFields {
+class PerfHarness : public testing::Recorder<testing::PerfFields> {
  public:
   PerfHarness() {
     params.device = &drive.Dev();
-    Wire(params);
-    params.series = &series;
-    params.color = 7;
-    params.statusBar = &status;
+    params.results = &results;
     params.startLba = 0;
     params.endLba = 1000;
   }
 
   void Run() {
-    PerfThread thread(params, dispatcher);
+    PerfThread thread(params, reporter);
     ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
     outcomes = thread.Outcomes();
     state = thread.State();
@@ -89,7 +89,7 @@ class PerfHarness : public PerfFields {
   const std::vector<std::string>& Texts() const { return status.Texts(); }
   std::vector<std::string> Labels() const {
     std::vector<std::string> out;
-    for (const ChartPoint& p : series.Points()) out.push_back(p.label);
+    for (const RatePoint& p : results.ratePoints) out.push_back(p.label);
     return out;
   }
   // The targets of the SEEK(10)s sent.
@@ -101,9 +101,7 @@ class PerfHarness : public PerfFields {
 
   FakeGrooveDrive drive;
   TestParams::Performance params;
-  RecordedSeries series;
-  RecordedStatus status;
-  InlineDispatcher dispatcher;
+  TestResults results;
   StopRule stopWhen;
   std::vector<PerfPartOutcome> outcomes;
   PerfState state;

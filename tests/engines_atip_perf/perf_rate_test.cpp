@@ -63,7 +63,7 @@ TEST(TransferRate, PointLabels) {
       Recorded(h.drive.disc, c.profile, c.blocks);
     }
     h.params.writeTest = c.write;
-    h.params.testKind = perf::kTransferRate;
+    h.params.testKind = PerfTestKind::kTransferRate;
     // A range that ends half-way: the test runs on to the end of the disc.
     h.params.endLba = static_cast<int32_t>(PerfRangeEnd((c.nwa + c.blocks) / 2));
     h.Run();
@@ -71,7 +71,7 @@ TEST(TransferRate, PointLabels) {
     const std::vector<std::string> labels = h.Labels();
     ASSERT_GE(labels.size(), c.firstLabels.size());
     EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 2), c.firstLabels);
-    for (const ChartPoint& p : h.series.Points()) EXPECT_GT(p.value, 0.0);
+    for (const RatePoint& p : h.results.ratePoints) EXPECT_GT(p.rate, 0.0);
     EXPECT_EQ(h.status.Last(), "Done.");
     EXPECT_EQ(h.endRate.Text(), h.currentRate.Text());
     EXPECT_NE(h.startRate.Text(), "0.0");
@@ -92,12 +92,12 @@ TEST(TransferRate, PointLabels) {
 TEST(TransferRate, ShortCdEndsWithTheSenseText) {
   PerfHarness h;
   Recorded(h.drive.disc, profile::kCdRom, 19000);
-  h.params.testKind = perf::kTransferRate;
+  h.params.testKind = PerfTestKind::kTransferRate;
   h.Run();
   EXPECT_EQ(h.status.Last(), DescribeSense(5, 0x21, 0x00));
   ASSERT_EQ(h.outcomes.size(), 1u);
   EXPECT_EQ(h.outcomes[0].end, ScanEnd::kFailed);
-  EXPECT_TRUE(h.series.Points().empty());
+  EXPECT_TRUE(h.results.ratePoints.empty());
 }
 
 // A stop while writing closes the tracks and the session, with or without simulation.
@@ -118,7 +118,7 @@ TEST(TransferRate, StopWhileWritingClosesTheDisc) {
     Blank(h.drive.disc, c.profile, 0, 400000);
     h.params.writeTest = true;
     h.params.simulation = c.simulation;
-    h.params.testKind = perf::kTransferRate;
+    h.params.testKind = PerfTestKind::kTransferRate;
     int writes = 0;
     h.stopWhen = [&](const Exchange& x) { return x.cdb[0] == 0x2A && ++writes == c.stopAt; };
     h.Run();
@@ -150,7 +150,7 @@ TEST(TransferRate, DvdPlusRwFormatsFirst) {
     h.drive.disc.formatted = false;
     h.drive.format = c.format;
     h.params.writeTest = true;
-    h.params.testKind = perf::kTransferRate;
+    h.params.testKind = PerfTestKind::kTransferRate;
     h.Run();
     EXPECT_TRUE(Contains(h.Texts(), "Formatting ..."));
     EXPECT_EQ(h.drive.Sent(0x04).empty(), false);
@@ -177,7 +177,7 @@ TEST(TransferRate, NoWritableAddressWritesNothing) {
     Blank(h.drive.disc, p, 0, 30000);
     h.drive.disc.nwaValid = false;
     h.params.writeTest = true;
-    h.params.testKind = perf::kTransferRate;
+    h.params.testKind = PerfTestKind::kTransferRate;
     h.Run();
     EXPECT_EQ(h.status.Last(), kNotWritableText);
     EXPECT_TRUE(h.drive.Sent(0x2A).empty());
@@ -204,7 +204,7 @@ TEST(TransferRate, WarmUpWriteErrorShowsTheWritesSense) {
     h.drive.busyWrites = c.busyWrites;
     if (c.busyWrites == 0) h.drive.callFailures.push_back({0x2A, -1, 3, c.sense});
     h.params.writeTest = true;
-    h.params.testKind = perf::kTransferRate;
+    h.params.testKind = PerfTestKind::kTransferRate;
     h.Run();
     EXPECT_EQ(h.status.Last(), DescribeSense(c.sense.key, c.sense.asc, c.sense.ascq));
     EXPECT_EQ(h.drive.Ops().back(), 0x35);
@@ -217,7 +217,7 @@ TEST(PerfThreadKinds, AllRunsItsPartsInOrder) {
   PerfHarness h;
   Recorded(h.drive.disc, profile::kCdRom, 40000);
   h.params.endLba = static_cast<int32_t>(PerfRangeEnd(40000));
-  h.params.testKind = perf::kAll;
+  h.params.testKind = PerfTestKind::kAll;
   h.Run();
   std::vector<PerfPart> parts;
   for (const PerfPartOutcome& o : h.outcomes) {
@@ -236,7 +236,7 @@ TEST(PerfThreadKinds, UnknownKindOrRangeIsRefused) {
   for (const auto& [kind, end, text] : {std::tuple{5, 1000, "Unknown performance test !"},
                                         std::tuple{6, 0, "Test range error !"}}) {
     PerfHarness h;
-    h.params.testKind = kind;
+    h.params.testKind = static_cast<PerfTestKind>(kind);
     h.params.endLba = end;
     h.Run();
     EXPECT_EQ(h.status.Last(), text);
@@ -254,7 +254,7 @@ TEST(PerfRange, EndIsLoweredToAMultipleOf32Less32) {
 TEST(ResultFiles, AtipCsvAndRateCurve) {
   EXPECT_EQ(AtipCsvText({{4500, 2, 1, 75}, {4575, 0, 0, 0}, {-1, 2147483647, 3, 16}}),
             "4500,2,1,75\r\n4575,0,0,0\r\n-1,2147483647,3,16\r\n");
-  EXPECT_EQ(RateCurveCsvText({{8.3, "00", 0}, {16.0, "0.02G", 0}}), "00,8.30\r\n0.02G,16.00\r\n");
+  EXPECT_EQ(RateCurveCsvText({{8.3, "00"}, {16.0, "0.02G"}}), "00,8.30\r\n0.02G,16.00\r\n");
 }
 
 }  // namespace

@@ -29,18 +29,18 @@ void Recorded(FakeDisc& d, int64_t blocks, uint8_t layers = 1, uint32_t layer0 =
 TEST(SeekTests, StrokeTargetsAndTimes) {
   const struct {
     const char* name;
-    int32_t kind;
+    PerfTestKind kind;
     int64_t blocks;  // of track 1
     uint8_t layers;
     uint32_t layer0;
     int64_t target;
   } cases[] = {
-      {"full stroke, last block 1000", perf::kFullStroke, 1001, 1, 0, 992},
-      {"1/3 stroke, last block 1000", perf::kOneThird, 1001, 1, 0, 320},
+      {"full stroke, last block 1000", PerfTestKind::kFullStroke, 1001, 1, 0, 992},
+      {"1/3 stroke, last block 1000", PerfTestKind::kOneThird, 1001, 1, 0, 320},
       // The target never lies past the disc: 1024 blocks end at 1023.
-      {"full stroke, 1024 blocks", perf::kFullStroke, 1024, 1, 0, 992},
-      {"full stroke, two layers", perf::kFullStroke, 3000, 2, 1024, 992},
-      {"1/3 stroke, two layers", perf::kOneThird, 3000, 2, 1024, 320},
+      {"full stroke, 1024 blocks", PerfTestKind::kFullStroke, 1024, 1, 0, 992},
+      {"full stroke, two layers", PerfTestKind::kFullStroke, 3000, 2, 1024, 992},
+      {"1/3 stroke, two layers", PerfTestKind::kOneThird, 3000, 2, 1024, 320},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +54,7 @@ TEST(SeekTests, StrokeTargetsAndTimes) {
     ASSERT_EQ(targets.size(), 111u);
     EXPECT_EQ(targets[0], 0);
     for (size_t i = 0; i < 110; ++i) EXPECT_EQ(targets[1 + i], i % 2 == 1 ? c.target : 0);
-    const bool full = c.kind == perf::kFullStroke;
+    const bool full = c.kind == PerfTestKind::kFullStroke;
     EXPECT_EQ((full ? h.fullAvg : h.thirdAvg).Text(), "80.0");
     EXPECT_EQ((full ? h.fullMax : h.thirdMax).Text(), "80.0");
     EXPECT_EQ(h.progress.Text(), "100.0");
@@ -69,7 +69,7 @@ TEST(SeekTests, RandomTargetsStayInTheSpanAndRepeat) {
     PerfHarness h;
     Recorded(h.drive.disc, 1001);
     h.params.startLba = 100;
-    h.params.testKind = perf::kRandom;
+    h.params.testKind = PerfTestKind::kRandom;
     h.Run();
     const std::vector<int64_t> targets = h.SeekTargets();
     ASSERT_EQ(targets.size(), 111u);
@@ -93,7 +93,7 @@ TEST(SeekTests, LayerJumpAlternatesLayers) {
   {
     PerfHarness h;
     Recorded(h.drive.disc, 3000, 2, 1024);
-    h.params.testKind = perf::kLayerJump;
+    h.params.testKind = PerfTestKind::kLayerJump;
     h.Run();
     const std::vector<int64_t> targets = h.SeekTargets();
     ASSERT_EQ(targets.size(), 111u);
@@ -113,7 +113,7 @@ TEST(SeekTests, LayerJumpAlternatesLayers) {
   {
     PerfHarness h;
     Recorded(h.drive.disc, 3000);
-    h.params.testKind = perf::kLayerJump;
+    h.params.testKind = PerfTestKind::kLayerJump;
     h.Run();
     EXPECT_TRUE(h.SeekTargets().empty());
     EXPECT_EQ(h.status.Last(), "Testing ...");
@@ -126,13 +126,13 @@ TEST(SeekTests, LayerJumpAlternatesLayers) {
 TEST(SeekTests, EmptySpanIsRefused) {
   const struct {
     const char* name;
-    int32_t kind;
+    PerfTestKind kind;
     int32_t start;
     uint8_t layers;
   } cases[] = {
-      {"random, start at the target", perf::kRandom, 992, 1},
-      {"full stroke, start past the target", perf::kFullStroke, 1000, 1},
-      {"layer to layer, start past layer 0", perf::kLayerJump, 992, 2},
+      {"random, start at the target", PerfTestKind::kRandom, 992, 1},
+      {"full stroke, start past the target", PerfTestKind::kFullStroke, 1000, 1},
+      {"layer to layer, start past layer 0", PerfTestKind::kLayerJump, 992, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +154,7 @@ TEST(SeekTests, FailureAndStopInACombinedRun) {
     PerfHarness h;
     Recorded(h.drive.disc, 1001);
     h.drive.callFailures.push_back({0x2B, -1, 5, {3, 0x02, 0x00}});
-    h.params.testKind = perf::kAllSeeks;
+    h.params.testKind = PerfTestKind::kAllSeeks;
     h.Run();
     EXPECT_TRUE(Contains(h.Texts(), DescribeSense(3, 0x02, 0x00)));
     ASSERT_EQ(h.outcomes.size(), 4u);
@@ -169,7 +169,7 @@ TEST(SeekTests, FailureAndStopInACombinedRun) {
     Recorded(h.drive.disc, 1001);
     int seeks = 0;
     h.stopWhen = [&](const Exchange& x) { return x.cdb[0] == 0x2B && ++seeks == 20; };
-    h.params.testKind = perf::kAllSeeks;
+    h.params.testKind = PerfTestKind::kAllSeeks;
     h.Run();
     EXPECT_EQ(h.status.Last(), "Cancelled");
     ASSERT_EQ(h.outcomes.size(), 4u);

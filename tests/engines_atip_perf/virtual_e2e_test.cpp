@@ -14,10 +14,10 @@
 #include "drive/identify/disc_kind.h"
 #include "drive/identify/disc_state.h"
 #include "engines/atip/atip_thread.h"
-#include "engines/frame/plain_targets.h"
 #include "engines/perf/perf_thread.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
+#include "support/scan_targets.h"
 #include "virtual/virtual_backend.h"
 
 namespace dorvex {
@@ -37,25 +37,18 @@ bool SessionClosed(AtapiDevice& dev) {
   return !DiscBlank(dev) && (DiscComplete(dev) || FirstTrackInLastSession(dev) >= 2);
 }
 
-struct PerfRun {
+struct PerfRun : testing::Recorder<testing::PerfFields> {
   explicit PerfRun(const std::string& spec) : dev(VirtualDevice(spec)) {
     params.device = dev.get();
-    params.series = &series;
-    params.statusBar = &status;
-    params.progressDisplay = &progress;
-    params.startRateDisplay = &startRate;
-    params.endRateDisplay = &endRate;
-    params.fullAvgDisplay = &fullAvg;
-    params.ltlAvgDisplay = &ltlAvg;
-    params.ltlMaxDisplay = &ltlMax;
+    params.results = &results;
   }
-  void Run(int32_t kind, bool write = false, bool simulation = false) {
+  void Run(PerfTestKind kind, bool write = false, bool simulation = false) {
     params.testKind = kind;
     params.writeTest = write;
     params.simulation = simulation;
-    const uint32_t size = write ? DetectDiscRawSize(*dev, nullptr) : DetectDiscSize(*dev, nullptr);
+    const uint32_t size = write ? DetectDiscRawSize(*dev, {}) : DetectDiscSize(*dev, {});
     params.endLba = static_cast<int32_t>(PerfRangeEnd(size));
-    PerfThread thread(params, dispatcher);
+    PerfThread thread(params, reporter);
     thread.Start();
     ASSERT_TRUE(thread.WaitFor(std::chrono::minutes(5)));
     thread.Wait();
@@ -64,26 +57,23 @@ struct PerfRun {
 
   std::unique_ptr<AtapiDevice> dev;
   TestParams::Performance params;
-  RecordedSeries series;
-  RecordedStatus status;
-  TextField progress, startRate, endRate, fullAvg, ltlAvg, ltlMax;
-  InlineDispatcher dispatcher;
+  TestResults results;
   std::vector<PerfPartOutcome> outcomes;
 };
 
 TEST(VirtualPerf, CdReadRateRunsToTheEndOfTheDisc) {
   PerfRun run("cd-r");
-  run.Run(perf::kTransferRate);
+  run.Run(PerfTestKind::kTransferRate);
   ASSERT_EQ(run.outcomes.size(), 1u);
   EXPECT_EQ(run.outcomes[0].end, ScanEnd::kDone);
-  const std::vector<ChartPoint>& points = run.series.Points();
+  const std::vector<RatePoint> points = run.results.ratePoints.Snapshot();
   // One point a minute of a 330000-block disc.
   EXPECT_GE(points.size(), 70u);
   for (size_t i = 0; i < points.size(); ++i) {
     char label[32];
     std::snprintf(label, sizeof label, "%.2zu", i);
     EXPECT_EQ(points[i].label, label);
-    EXPECT_GT(points[i].value, 0.0);
+    EXPECT_GT(points[i].rate, 0.0);
   }
   EXPECT_EQ(run.progress.Text(), "100.0");
   EXPECT_EQ(run.status.Last(), "Done.");
@@ -93,7 +83,7 @@ TEST(VirtualPerf, CdReadRateRunsToTheEndOfTheDisc) {
 // end its test with the drive's sense).
 TEST(VirtualPerf, SeekTestsOnADualLayerDisc) {
   PerfRun run("dvd+r-dl");
-  run.Run(perf::kAllSeeks);
+  run.Run(PerfTestKind::kAllSeeks);
   ASSERT_EQ(run.outcomes.size(), 4u);
   for (const PerfPartOutcome& o : run.outcomes) EXPECT_EQ(o.end, ScanEnd::kDone);
   EXPECT_NE(run.fullAvg.Text(), "0.0");
@@ -103,7 +93,7 @@ TEST(VirtualPerf, SeekTestsOnADualLayerDisc) {
 
 TEST(VirtualPerf, LayerJumpOnASingleLayerDiscDoesNothing) {
   PerfRun run("dvd+r");
-  run.Run(perf::kLayerJump);
+  run.Run(PerfTestKind::kLayerJump);
   ASSERT_EQ(run.outcomes.size(), 1u);
   EXPECT_EQ(run.outcomes[0].end, ScanEnd::kNotRun);
   EXPECT_EQ(run.status.Last(), "Testing ...");
@@ -124,10 +114,10 @@ TEST(VirtualPerf, WriteRateWritesAndClosesTheDisc) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.spec) + (c.simulation ? ", simulated" : ""));
     PerfRun run(c.spec);
-    run.Run(perf::kTransferRate, true, c.simulation);
+    run.Run(PerfTestKind::kTransferRate, true, c.simulation);
     ASSERT_EQ(run.outcomes.size(), 1u);
     EXPECT_EQ(run.outcomes[0].end, ScanEnd::kDone);
-    EXPECT_FALSE(run.series.Points().empty());
+    EXPECT_FALSE(run.results.ratePoints.empty());
     const std::vector<std::string>& texts = run.status.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Formatting ..."), c.formats ? 1 : 0);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Closing ..."), 1);
@@ -142,16 +132,15 @@ TEST(VirtualPerf, WriteRateWritesAndClosesTheDisc) {
   }
 }
 
-struct AtipScanRun {
+struct AtipScanRun : testing::ScanTargets {
   explicit AtipScanRun(const std::string& spec) : dev(VirtualDevice(spec)) {
     params.device = dev.get();
     params.results = &results;
-    params.statusBar = &status;
   }
   void Run(bool write, int32_t end) {
     params.writeFirst = write;
     params.endLba = end;
-    AtipThread thread(params, dispatcher);
+    AtipThread thread(params, reporter);
     thread.Start();
     ASSERT_TRUE(thread.WaitFor(std::chrono::minutes(5)));
     thread.Wait();
@@ -160,9 +149,6 @@ struct AtipScanRun {
 
   std::unique_ptr<AtapiDevice> dev;
   TestParams::Atip params;
-  ScanResults results;
-  RecordedStatus status;
-  InlineDispatcher dispatcher;
   ScanOutcome outcome;
 };
 
@@ -184,7 +170,7 @@ TEST(VirtualAtip, GrooveScansOfBlankDiscs) {
     AtipScanRun run(c.spec);
     run.Run(c.write, 30000);
     EXPECT_EQ(run.outcome.end, ScanEnd::kDone);
-    const SampleList& samples = run.results.atipSamples;
+    const auto& samples = run.results.atipSamples;
     ASSERT_GT(samples.size(), 50u);
     for (size_t i = 1; i < samples.size(); ++i) {
       const int32_t step = samples[i].position - samples[i - 1].position;

@@ -11,7 +11,8 @@
 
 namespace dorvex::testing {
 
-inline std::vector<int32_t> Positions(const SampleList& list) {
+template <class List>
+std::vector<int32_t> Positions(const List& list) {
   std::vector<int32_t> out;
   for (const ScanSample& s : list) out.push_back(s.position);
   return out;

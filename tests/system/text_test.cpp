@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "system/text.h"
+
+#include <gtest/gtest.h>
 
 namespace dorvex {
 namespace {
@@ -12,19 +12,19 @@ TEST(FormatFixed, RoundsToTheFewerDigits) {
     const char* expected;
   };
   const Case cases[] = {
-      {702.83, 4, 2, "702.80"},   // 4 significant digits leave one decimal
+      {702.83, 4, 2, "702.80"},  // 4 significant digits leave one decimal
       {0.0, 4, 2, "0.00"},
-      {1.005, 4, 2, "1.00"},      // 1.005 is stored just below
+      {1.005, 4, 2, "1.00"},  // 1.005 is stored just below
       {12.3456, 4, 2, "12.35"},
       {0.123456, 4, 2, "0.12"},
-      {99.95, 3, 1, "100.0"},     // rounding carries into a new digit
+      {99.95, 3, 1, "100.0"},  // rounding carries into a new digit
       {100.0, 3, 1, "100.0"},
       {48.04, 3, 1, "48.0"},
       {2.7027, 3, 1, "2.7"},
       {-3.14159, 3, 1, "-3.1"},
-      {-0.01, 3, 1, "0.0"},       // no negative zero
+      {-0.01, 3, 1, "0.0"},  // no negative zero
       {9999.0, 4, 2, "9999.00"},
-      {12345.0, 4, 2, "1.235E4"}, // above p integer digits: exponent form
+      {12345.0, 4, 2, "1.235E4"},  // above p integer digits: exponent form
       {1000.0, 3, 1, "1E3"},
   };
   for (const Case& c : cases) {

@@ -41,11 +41,16 @@ TEST(DescribeSense, GivesTheCodeABlankAndTheRowText) {
 
 TEST(DescribeSense, CodesWithoutARowGiveTheDigitsAndABlank) {
   const DescribeCase cases[] = {
-      {0x05, 0x24, 0x01, "052401 "}, {0x02, 0x24, 0x00, "022400 "},  // the sense key is part of the
-                                                                     // key
+      {0x05, 0x24, 0x01, "052401 "},
+      {0x02, 0x24, 0x00, "022400 "},  // the sense key is part of the
+                                      // key
       {0x04, 0x40, 0x80, "044080 "},  // ranges written with NN never match
-      {0x04, 0x40, 0xFF, "0440FF "}, {0x0B, 0x4D, 0x12, "0B4D12 "}, {0x03, 0x70, 0x01, "037001 "},
-      {0x0F, 0xFF, 0xFF, "0FFFFF "}, {0xFF, 0xFF, 0xFF, "FFFFFF "}, {0x05, 0x3C, 0x00, "053C00 "},
+      {0x04, 0x40, 0xFF, "0440FF "},
+      {0x0B, 0x4D, 0x12, "0B4D12 "},
+      {0x03, 0x70, 0x01, "037001 "},
+      {0x0F, 0xFF, 0xFF, "0FFFFF "},
+      {0xFF, 0xFF, 0xFF, "FFFFFF "},
+      {0x05, 0x3C, 0x00, "053C00 "},
   };
   for (const DescribeCase& c : cases) {
     EXPECT_EQ(DescribeSense(c.key, c.asc, c.ascq), c.text);

@@ -10,7 +10,7 @@
 
 #include "drive/atapi_device.h"
 #include "engines/bler/bler_thread.h"
-#include "engines/frame/report_targets.h"
+#include "engines/frame/reporter.h"
 #include "virtual/virtual_backend.h"
 
 namespace dorvex::vdrive::test {
@@ -18,7 +18,9 @@ namespace {
 
 struct Scan {
   ScanOutcome outcome;
-  ScanResults results;
+  // Shared, so a Scan can be returned; the results themselves never move.
+  std::shared_ptr<TestResults> owned = std::make_shared<TestResults>();
+  TestResults& results = *owned;
 };
 
 // A whole scan of [start, end) on a virtual drive given by SPEC or JSON text.
@@ -43,8 +45,8 @@ Scan RunScan(const std::string& name, const std::string& spec, int32_t start, in
   params.startLba = start;
   params.endLba = end;
   params.results = &scan.results;
-  InlineDispatcher dispatcher;
-  BlerThread thread(params, dispatcher);
+  Reporter reporter;
+  BlerThread thread(params, reporter);
   thread.Start();
   thread.Wait();
   scan.outcome = thread.Outcome();
@@ -80,7 +82,7 @@ TEST(ScanEndToEnd, RoutinesCoverTheirRangeAndMarkUnreadableSpots) {
     const Scan scan = RunScan(c.name, c.spec, c.start, c.end);
     EXPECT_EQ(scan.outcome.end, ScanEnd::kDone) << c.name << ": " << scan.outcome.reason;
     // The default sums (PI 8, PIF 1) scan a DVD in separate mode: PIF every ECC block.
-    const SampleList& samples = c.dvd ? scan.results.pifSamples : scan.results.cdSamples;
+    const auto& samples = c.dvd ? scan.results.pifSamples : scan.results.cdSamples;
     ASSERT_FALSE(samples.empty()) << c.name;
     EXPECT_LT(samples.front().position, c.start + 2 * c.unit) << c.name;
     EXPECT_GE(samples.back().position + 2 * c.unit, c.end) << c.name;

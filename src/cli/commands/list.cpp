@@ -25,8 +25,8 @@ int RunList(Context& context) {
   return 0;
 }
 
-const RegisterCommand kList{{"list", "List the CD/DVD drives and the transport in use",
-                             [](CLI::App&) { return RunList; }}};
+const RegisterCommand kList{
+    {"list", "List the CD/DVD drives and the transport in use", [](CLI::App&) { return RunList; }}};
 
 }  // namespace
 }  // namespace dorvex::cli

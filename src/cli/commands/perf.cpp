@@ -11,18 +11,11 @@
 #include "cli/cli_context.h"
 #include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
+#include "cli/console/console_listener.h"
 #include "cli/console/progress_line.h"
-#include "cli/console/redraw_dispatcher.h"
 #include "cli/console/status_output.h"
-#include "drive/identify/disc_kind.h"
-#include "drive/identify/disc_state.h"
-#include "engines/frame/plain_targets.h"
-#include "engines/perf/perf_fields.h"
-#include "engines/perf/perf_thread.h"
-#include "engines/range/disc_raw_size.h"
-#include "engines/range/disc_size.h"
-#include "engines/range/range_text.h"
 #include "engines/results/atip_csv.h"
+#include "engines/session/test_session.h"
 
 namespace dorvex::cli {
 namespace {
@@ -36,17 +29,18 @@ struct PerfOptions {
   std::string csv;
 };
 
-const std::map<std::string, int32_t>& TestKinds() {
-  static const std::map<std::string, int32_t> kinds = {
-      {"rate", perf::kTransferRate}, {"seek", perf::kAllSeeks}, {"full", perf::kFullStroke},
-      {"third", perf::kOneThird},    {"random", perf::kRandom}, {"ltl", perf::kLayerJump},
-      {"all", perf::kAll},
+const std::map<std::string, PerfTestKind>& TestKinds() {
+  static const std::map<std::string, PerfTestKind> kinds = {
+      {"rate", PerfTestKind::kTransferRate}, {"seek", PerfTestKind::kAllSeeks},
+      {"full", PerfTestKind::kFullStroke},   {"third", PerfTestKind::kOneThird},
+      {"random", PerfTestKind::kRandom},     {"ltl", PerfTestKind::kLayerJump},
+      {"all", PerfTestKind::kAll},
   };
   return kinds;
 }
 
-bool Writes(int32_t kind) {
-  return kind == perf::kAll || kind == perf::kTransferRate;
+bool Writes(PerfTestKind kind) {
+  return kind == PerfTestKind::kAll || kind == PerfTestKind::kTransferRate;
 }
 
 std::string FormatPointRate(double value) {
@@ -55,81 +49,74 @@ std::string FormatPointRate(double value) {
   return text;
 }
 
-// The rate curve: printed as it grows, kept for the CSV file.
-class PrintedSeries final : public ChartSeries {
+// The rate curve, printed as it grows.
+class PointPrinter {
  public:
-  explicit PrintedSeries(ProgressLine& line) : line_(line) {}
-  void AddPoint(double value, const std::string& label, Colour colour) override {
-    recorded_.AddPoint(value, label, colour);
-    const ChartPoint& point = recorded_.Points().back();
-    line_.Clear();
-    std::cout << point.label << "  " << FormatPointRate(point.value) << " X" << std::endl;
+  PointPrinter(const TestSession& session, ProgressLine& line) : session_(session), line_(line) {}
+  void PrintNew() {
+    const SampleStore<RatePoint>& points = session_.Results()->ratePoints;
+    for (; printed_ < points.size(); ++printed_) {
+      const RatePoint& point = points[printed_];
+      line_.Clear();
+      std::cout << point.label << "  " << FormatPointRate(point.rate) << " X" << std::endl;
+    }
   }
-  void Clear() override { recorded_.Clear(); }
-  const std::vector<ChartPoint>& Points() const { return recorded_.Points(); }
 
  private:
+  const TestSession& session_;
   ProgressLine& line_;
-  RecordedSeries recorded_;
+  size_t printed_ = 0;
 };
 
-void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const PerfFields& f) {
+void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Figures& figures) {
+  const auto text = [&figures](Display d) { return FigureText(figures[d]); };
   for (const PerfPartOutcome& o : outcomes) {
     if (o.end != ScanEnd::kDone) continue;
     switch (o.part) {
       case PerfPart::kTransferRate:
-        std::cout << "Transfer rate : Start " << f.startRate.Text() << " X , End "
-                  << f.endRate.Text() << " X , Average " << f.averageRate.Text() << " X\n";
+        std::cout << "Transfer rate : Start " << text(Display::kStartRate) << " X , End "
+                  << text(Display::kEndRate) << " X , Average " << text(Display::kAverageRate)
+                  << " X\n";
         break;
       case PerfPart::kFullStroke:
-        std::cout << "Full stroke : Average " << f.fullAvg.Text() << " ms , Maximum "
-                  << f.fullMax.Text() << " ms\n";
+        std::cout << "Full stroke : Average " << text(Display::kFullAvg) << " ms , Maximum "
+                  << text(Display::kFullMax) << " ms\n";
         break;
       case PerfPart::kOneThird:
-        std::cout << "1/3 stroke : Average " << f.thirdAvg.Text() << " ms , Maximum "
-                  << f.thirdMax.Text() << " ms\n";
+        std::cout << "1/3 stroke : Average " << text(Display::kThirdAvg) << " ms , Maximum "
+                  << text(Display::kThirdMax) << " ms\n";
         break;
       case PerfPart::kRandom:
-        std::cout << "Random : Average " << f.randomAvg.Text() << " ms , Maximum "
-                  << f.randomMax.Text() << " ms\n";
+        std::cout << "Random : Average " << text(Display::kRandomAvg) << " ms , Maximum "
+                  << text(Display::kRandomMax) << " ms\n";
         break;
       case PerfPart::kLayerJump:
-        std::cout << "LTL random : Average " << f.ltlAvg.Text() << " ms , Maximum "
-                  << f.ltlMax.Text() << " ms\n";
+        std::cout << "LTL random : Average " << text(Display::kLtlAvg) << " ms , Maximum "
+                  << text(Display::kLtlMax) << " ms\n";
         break;
     }
   }
 }
 
 int RunPerf(Context& context, const PerfOptions& options) {
-  const int32_t kind = TestKinds().at(options.test);
-  std::optional<ScanRange> range;
-  if (!ReadRangeOption(options.range, range)) return 1;
+  TestRequest request;
+  request.kind = TestKind::kPerformance;
+  request.perfKind = TestKinds().at(options.test);
+  request.writeTest = options.write;
+  request.simulation = options.simulate;
+  if (!ReadRangeOption(options.range, request.range)) return 1;
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  PerfFields fields;
-  // Off a terminal only the texts show: the points give the progress of the rate test.
-  ProgressLine line(
-      fields.progress, [&fields] { return fields.progress.Text() + "%"; },
-      ProgressLine::OffTerminal::kNothing);
   // The seek tests each end with "Done.": it shows once.
   StatusOutput status({.hideRepeats = true});
-  status.ShowAbove(line);
-  const uint8_t discKind = DetectDiscKind(*dev);
-  if (!DiscLoaded(discKind)) return 1;
-  // A blank disc can only be written: its range is the raw size and the test writes.
-  const bool blank = DiscBlank(*dev);
-  const bool writeTest = blank || options.write;
-  if (!range) {
-    range =
-        WholeDiscRange(blank ? DetectDiscRawSize(*dev, &status) : DetectDiscSize(*dev, &status));
-  }
-  const int64_t end = range->end < 32 ? 0 : PerfRangeEnd(range->end);
-  if (!RangeUsable(range->start, end)) return 1;
-  if (writeTest && Writes(kind)) {
-    if (blank && !options.write) std::cerr << "The disc is blank: the transfer rate is written.\n";
-    if (!options.simulate && !options.yes &&
+  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  if (!test) return 1;
+  if (test->writeTest && Writes(request.perfKind)) {
+    if (test->blank && !options.write) {
+      std::cerr << "The disc is blank: the transfer rate is written.\n";
+    }
+    if (test->writesDisc && !options.yes &&
         !ConfirmWrite("This writes the disc in " + DriveName(*dev) +
                       " to its end and closes it (use --simulate for a test write). Write the "
                       "disc?")) {
@@ -137,46 +124,36 @@ int RunPerf(Context& context, const PerfOptions& options) {
     }
   }
 
-  PrintedSeries series(line);
-  TestParams::Performance params;
-  params.device = dev;
-  params.isDvd = IsDvdKind(discKind);
-  params.writeTest = writeTest;
-  params.simulation = options.simulate;
-  params.testKind = kind;
-  params.startLba = range->start;
-  params.endLba = static_cast<int32_t>(end);
-  fields.Wire(params);
-  params.series = &series;
-  params.statusBar = &status;
-
-  RedrawDispatcher dispatcher(line);
+  // Off a terminal only the texts show: the points give the progress of the rate test.
+  ProgressLine line([](const Figures& f) { return FigureText(f[Display::kProgress]) + "%"; },
+                    ProgressLine::OffTerminal::kNothing);
+  status.ShowAbove(line);
+  std::optional<PointPrinter> points;
+  ConsoleListener listener(status, line, [&points](const Figures&) { points->PrintNew(); });
+  TestSession session(*dev, &listener);
+  points.emplace(session, line);
   StopOnInterrupt interrupts;
-  PerfThread thread(params, dispatcher);
-  interrupts.Run(thread);
+  interrupts.Run(session, *test);
   line.Clear();
 
+  const TestOutcome& outcome = session.Outcome();
   bool saved = true;
-  if (!options.csv.empty() && !series.Points().empty()) {
-    saved = Saved(SaveRateCurveCsv(series.Points(), options.csv));
+  if (!options.csv.empty() && outcome.saveResults) {
+    saved = Saved(SaveRateCurveCsv(session.Results()->ratePoints.Snapshot(), options.csv));
   }
-  const std::vector<PerfPartOutcome>& outcomes = thread.Outcomes();
-  if (outcomes.empty()) {
-    if (!thread.Refusal().empty()) std::cerr << thread.Refusal() << "\n";
+  const std::vector<PerfPartOutcome>& parts = outcome.perfParts;
+  if (parts.empty()) {
+    if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";
     return 1;
   }
-  PrintResults(outcomes, fields);
-  bool failed = false;
-  bool cancelled = false;
+  PrintResults(parts, session.CurrentFigures());
   std::string last;
-  for (const PerfPartOutcome& o : outcomes) {
-    failed = failed || o.end == ScanEnd::kFailed;
-    cancelled = cancelled || o.end == ScanEnd::kCancelled;
+  for (const PerfPartOutcome& o : parts) {
     if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
   }
   if (!last.empty()) std::cout << last << std::endl;
-  if (failed || !saved) return 1;
-  return cancelled ? 130 : 0;
+  if (outcome.end == TestEnd::kFailed || !saved) return 1;
+  return outcome.end == TestEnd::kCancelled ? 130 : 0;
 }
 
 std::function<int(Context&)> SetUpPerf(CLI::App& app) {

@@ -11,20 +11,16 @@
 #include "cli/commands/scan_group.h"
 #include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
+#include "cli/console/console_listener.h"
 #include "cli/console/progress_line.h"
-#include "cli/console/redraw_dispatcher.h"
 #include "cli/console/status_output.h"
 #include "cli/console/summary_line.h"
 #include "cli/row_output.h"
 #include "drive/identify/disc_kind.h"
 #include "engines/atip/atip_reports.h"
-#include "engines/atip/atip_thread.h"
-#include "engines/frame/plain_targets.h"
-#include "engines/frame/scan_fields.h"
-#include "engines/range/disc_raw_size.h"
-#include "engines/range/range_text.h"
 #include "engines/results/atip_csv.h"
 #include "engines/results/summary.h"
+#include "engines/session/test_session.h"
 #include "system/text.h"
 
 namespace dorvex::cli {
@@ -40,28 +36,30 @@ struct AtipOptions {
 
 // The live figures: position, speed, per cent, the error percentage and the continuous errors
 // with their averages.
-std::string ProgressText(const ScanFields& f, bool dvd) {
-  return f.position.Text() + "  " + f.speed.Text() + "x  " + f.progress.Text() + "%  " +
-         (dvd ? "ADER " : "ATER ") + f.current1.Text() + "% (avg " + f.average1.Text() +
-         ")  Cont. " + f.current2.Text() + " (avg " + f.average2.Text() + ")";
+std::string ProgressText(const Figures& f, bool dvd) {
+  const auto text = [&f](Display d) { return FigureText(f[d]); };
+  return text(Display::kPosition) + "  " + text(Display::kSpeed) + "x  " +
+         text(Display::kProgress) + "%  " + (dvd ? "ADER " : "ATER ") + text(Display::kCurrent1) +
+         "% (avg " + text(Display::kAverage1) + ")  Cont. " + text(Display::kCurrent2) + " (avg " +
+         text(Display::kAverage2) + ")";
 }
 
 // The largest error percentage of the samples (errors x 100 / units), as the window shows it
 // after a scan.
-double MaxPercent(const SampleList& samples) {
+double MaxPercent(const SampleStore<ScanSample>& samples) {
   double best = 0.0;
   for (const ScanSample& s : samples) best = std::max(best, AtipErrorPercent(s.count1, s.count3));
   return best;
 }
 
-void PrintSummary(const ScanResults& results, const AtipState& state, bool dvd) {
-  const SampleList& samples = results.atipSamples;
+void PrintSummary(const TestResults& results, const TestOutcome& outcome, bool dvd) {
+  const auto& samples = results.atipSamples;
   const std::string name = dvd ? "ADER" : "ATER";
-  std::cout << SummaryLine(name, FormatRate(MaxPercent(samples)) + " %", state.averageErrors,
-                           state.totalErrors)
+  std::cout << SummaryLine(name, FormatRate(MaxPercent(samples)) + " %", outcome.average1,
+                           outcome.total1)
             << "\n"
             << SummaryLine("Cont. " + name, std::to_string(MaxCount(samples, &ScanSample::count2)),
-                           state.averageContinuous, state.totalContinuous)
+                           outcome.average2, outcome.total2)
             << "\n"
             << "Samples : " << samples.size() << "\n";
 }
@@ -69,58 +67,43 @@ void PrintSummary(const ScanResults& results, const AtipState& state, bool dvd) 
 int RunAtip(Context& context, const AtipOptions& options) {
   const auto speed = ReadSpeedOption(options.speed);
   if (!speed) return 1;
-  std::optional<ScanRange> range;
-  if (!ReadRangeOption(options.range, range)) return 1;
-
+  TestRequest request;
+  request.kind = TestKind::kGroove;
+  request.speed = *speed;
+  request.writeFirst = options.write;
+  if (!ReadRangeOption(options.range, request.range)) return 1;
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
   StatusOutput status({.hideEndTexts = true});
-  if (!range) range = WholeDiscRange(DetectDiscRawSize(*dev, &status));
-  if (!RangeUsable(range->start, range->end)) return 1;
-  const uint8_t kind = DetectDiscKind(*dev);
-  if (!DiscLoaded(kind)) return 1;
-  const bool dvd = IsDvdKind(kind);
-  if (options.write && !options.yes &&
-      !ConfirmWrite("This writes the " + Unpadded(DiscKindName(kind)) + " in " + DriveName(*dev) +
+  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  if (!test) return 1;
+  const bool dvd = test->dvd;
+  if (test->writesDisc && !options.yes &&
+      !ConfirmWrite("This writes the " + Unpadded(DiscKindName(test->discKind)) + " in " +
+                    DriveName(*dev) +
                     " from its next writable address and closes it. Write the disc?")) {
     return 1;
   }
 
-  ScanResults results;
-  ScanFields fields;
-  TestParams::Atip params;
-  params.device = dev;
-  params.isDvd = dvd;
-  params.writeFirst = options.write;
-  params.startLba = range->start;
-  params.endLba = range->end;
-  params.speed = speed->speed;
-  fields.Wire(params);
-  params.results = &results;
-  params.statusBar = &status;
-
-  ProgressLine line(
-      fields.progress, [&fields, dvd] { return ProgressText(fields, dvd); },
-      ProgressLine::OffTerminal::kEveryPercent);
+  ProgressLine line([dvd](const Figures& f) { return ProgressText(f, dvd); },
+                    ProgressLine::OffTerminal::kEveryPercent);
   status.ShowAbove(line);
-  RedrawDispatcher dispatcher(line);
+  ConsoleListener listener(status, line);
+  TestSession session(*dev, &listener);
   StopOnInterrupt interrupts;
-  AtipThread thread(params, dispatcher);
-  interrupts.Run(thread);
+  interrupts.Run(session, *test);
   line.Finish();
 
-  const ScanOutcome& outcome = thread.Outcome();
-  const bool scanned = ScanRan(outcome);
+  const TestOutcome& outcome = session.Outcome();
+  const TestResults& results = *session.Results();
   bool saved = true;
-  if (!options.csv.empty() && (scanned || !results.atipSamples.empty())) {
-    saved = Saved(SaveAtipCsv(results, options.csv));
-  }
-  if (!scanned) {
-    if (!results.atipSamples.empty()) PrintSummary(results, thread.State(), dvd);
+  if (!options.csv.empty() && outcome.saveResults) saved = Saved(SaveAtipCsv(results, options.csv));
+  if (!ScanRan(outcome)) {
+    if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
     return ScanNotRun(outcome);
   }
-  PrintSummary(results, thread.State(), dvd);
+  PrintSummary(results, outcome, dvd);
   return ScanEnded(outcome, saved);
 }
 

@@ -10,18 +10,13 @@
 #include "cli/commands/scan_group.h"
 #include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
+#include "cli/console/console_listener.h"
 #include "cli/console/progress_line.h"
-#include "cli/console/redraw_dispatcher.h"
 #include "cli/console/status_output.h"
 #include "cli/console/summary_line.h"
-#include "drive/identify/disc_kind.h"
-#include "engines/bler/bler_thread.h"
-#include "engines/frame/plain_targets.h"
-#include "engines/frame/scan_fields.h"
-#include "engines/range/disc_size.h"
-#include "engines/range/range_text.h"
 #include "engines/results/result_files.h"
 #include "engines/results/summary.h"
+#include "engines/session/test_session.h"
 
 namespace dorvex::cli {
 namespace {
@@ -36,12 +31,14 @@ struct BlerOptions {
 };
 
 // The live figures: position, speed, per cent and both counts with their averages.
-std::string ProgressText(const ScanFields& f, bool dvd) {
+std::string ProgressText(const Figures& f, bool dvd) {
+  const auto text = [&f](Display d) { return FigureText(f[d]); };
   const char* first = dvd ? "PI" : "C1";
   const char* second = dvd ? "PIF" : "C2";
-  return f.position.Text() + "  " + f.speed.Text() + "x  " + f.progress.Text() + "%  " + first +
-         " " + f.current1.Text() + " (avg " + f.average1.Text() + ")  " + second + " " +
-         f.current2.Text() + " (avg " + f.average2.Text() + ")";
+  return text(Display::kPosition) + "  " + text(Display::kSpeed) + "x  " +
+         text(Display::kProgress) + "%  " + first + " " + text(Display::kCurrent1) + " (avg " +
+         text(Display::kAverage1) + ")  " + second + " " + text(Display::kCurrent2) + " (avg " +
+         text(Display::kAverage2) + ")";
 }
 
 // A count's line of the summary; its average is over the samples of its list.
@@ -51,25 +48,25 @@ std::string CountSummary(const char* caption, int32_t max, int64_t total, size_t
   return SummaryLine(caption, std::to_string(max), average, total);
 }
 
-void PrintSummary(const ScanResults& results, const BlerState& state, ErrorRateLayout layout) {
+void PrintSummary(const TestResults& results, const TestOutcome& outcome, ErrorRateLayout layout) {
   if (!layout.isDvd) {
-    const SampleList& cd = results.cdSamples;
-    std::cout << CountSummary("C1", MaxCount(cd, &ScanSample::count1), state.totalC1, cd.size())
+    const auto& cd = results.cdSamples;
+    std::cout << CountSummary("C1", MaxCount(cd, &ScanSample::count1), outcome.total1, cd.size())
               << "\n"
-              << CountSummary("C2", MaxCount(cd, &ScanSample::count2), state.totalC2, cd.size())
+              << CountSummary("C2", MaxCount(cd, &ScanSample::count2), outcome.total2, cd.size())
               << "\n";
     return;
   }
-  const SampleList& pi = layout.sameSumInterval ? results.dvdSamples : results.piSamples;
-  const SampleList& pif = layout.sameSumInterval ? results.dvdSamples : results.pifSamples;
+  const auto& pi = layout.sameSumInterval ? results.dvdSamples : results.piSamples;
+  const auto& pif = layout.sameSumInterval ? results.dvdSamples : results.pifSamples;
   const auto pifCount = layout.sameSumInterval ? &ScanSample::count2 : &ScanSample::count1;
-  std::cout << CountSummary("PI", MaxCount(pi, &ScanSample::count1), state.totalPi, pi.size())
+  std::cout << CountSummary("PI", MaxCount(pi, &ScanSample::count1), outcome.total1, pi.size())
             << "\n"
-            << CountSummary("PIF", MaxCount(pif, pifCount), state.totalPif, pif.size()) << "\n"
-            << "Sampling count : " << results.samplingCount << "\n";
+            << CountSummary("PIF", MaxCount(pif, pifCount), outcome.total2, pif.size()) << "\n"
+            << "Sampling count : " << results.samplingCount.load() << "\n";
 }
 
-bool SaveFiles(const BlerOptions& options, const ScanResults& results, ErrorRateLayout layout,
+bool SaveFiles(const BlerOptions& options, const TestResults& results, ErrorRateLayout layout,
                const RawSettings& settings) {
   bool ok = true;
   if (!options.csv.empty()) ok = Saved(SaveErrorRateCsv(results, layout, options.csv)) && ok;
@@ -82,59 +79,35 @@ bool SaveFiles(const BlerOptions& options, const ScanResults& results, ErrorRate
 int RunBler(Context& context, const BlerOptions& options) {
   const auto speed = ReadSpeedOption(options.speed);
   if (!speed) return 1;
-  if (!BlerThread::SumValid(static_cast<int>(std::clamp<long long>(options.piSum, -1, 40000))) ||
-      !BlerThread::SumValid(static_cast<int>(std::clamp<long long>(options.pifSum, -1, 40000)))) {
-    std::cerr << BlerThread::kSumRefused << "\n";
-    return 1;
-  }
-  std::optional<ScanRange> range;
-  if (!ReadRangeOption(options.range, range)) return 1;
-
+  TestRequest request;
+  request.kind = TestKind::kErrorRate;
+  request.speed = *speed;
+  request.piSum = options.piSum;
+  request.pifSum = options.pifSum;
+  if (!ReadRangeOption(options.range, request.range)) return 1;
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
   StatusOutput status({.hideEndTexts = true});
-  if (!range) range = WholeDiscRange(DetectDiscSize(*dev, &status));
-  if (!RangeUsable(range->start, range->end)) return 1;
-  const uint8_t kind = DetectDiscKind(*dev);
-  if (!DiscLoaded(kind)) return 1;
+  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  if (!test) return 1;
+  const ErrorRateLayout layout = test->layout;
 
-  const ErrorRateLayout layout{IsDvdKind(kind), options.piSum == options.pifSum};
-  const RawSettings settings{speed->text, std::to_string(options.piSum),
-                             std::to_string(options.pifSum), range->startText, range->endText};
-
-  ScanResults results;
-  ScanFields fields;
-  TestParams::ErrorRate params;
-  params.device = dev;
-  params.isDvd = layout.isDvd;
-  params.startLba = range->start;
-  params.endLba = range->end;
-  params.speed = speed->speed;
-  params.piSum = params.piSumSeparate = static_cast<int16_t>(options.piSum);
-  params.pifSum = static_cast<int16_t>(options.pifSum);
-  fields.Wire(params);
-  params.results = &results;
-  params.statusBar = &status;
-
-  ProgressLine line(
-      fields.progress, [&fields, &layout] { return ProgressText(fields, layout.isDvd); },
-      ProgressLine::OffTerminal::kEveryPercent);
+  ProgressLine line([dvd = layout.isDvd](const Figures& f) { return ProgressText(f, dvd); },
+                    ProgressLine::OffTerminal::kEveryPercent);
   status.ShowAbove(line);
-  RedrawDispatcher dispatcher(line);
+  ConsoleListener listener(status, line);
+  TestSession session(*dev, &listener);
   StopOnInterrupt interrupts;
-  BlerThread thread(params, dispatcher);
-  interrupts.Run(thread);
+  interrupts.Run(session, *test);
   line.Finish();
 
-  const ScanOutcome& outcome = thread.Outcome();
-  const bool scanned = ScanRan(outcome);
-  const bool anySamples = !results.cdSamples.empty() || !results.dvdSamples.empty() ||
-                          !results.piSamples.empty() || !results.pifSamples.empty();
-  const bool saved = scanned || anySamples ? SaveFiles(options, results, layout, settings) : true;
-
-  if (!scanned) return ScanNotRun(outcome);
-  PrintSummary(results, thread.State(), layout);
+  const TestOutcome& outcome = session.Outcome();
+  const TestResults& results = *session.Results();
+  const bool saved =
+      outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings) : true;
+  if (!ScanRan(outcome)) return ScanNotRun(outcome);
+  PrintSummary(results, outcome, layout);
   return ScanEnded(outcome, saved);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,13 +13,5 @@ namespace dorvex::cli {
 bool ReadRangeOption(const std::string& text, std::optional<ScanRange>& range);
 // --speed: "max" or a number of X.
 std::optional<ScanSpeedChoice> ReadSpeedOption(const std::string& text);
-
-// From LBA 0 to a measured size.
-ScanRange WholeDiscRange(uint32_t size);
-
-// The range holds at least one block: "Test range error !" otherwise.
-bool RangeUsable(int64_t start, int64_t end);
-// A disc is loaded (the kind DetectDiscKind found): "No disc in the drive." otherwise.
-bool DiscLoaded(uint8_t kind);
 
 }  // namespace dorvex::cli

@@ -38,7 +38,7 @@ StopOnInterrupt::~StopOnInterrupt() {
   sigaction(SIGTERM, &oldTerm_, nullptr);
 }
 
-void StopOnInterrupt::Run(TestThread& thread) {
+void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
   {
     sigset_t set;
     sigset_t old;
@@ -46,13 +46,13 @@ void StopOnInterrupt::Run(TestThread& thread) {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, &old);
-    thread.Start();
+    session.Start(test);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  while (!thread.WaitFor(std::chrono::milliseconds(100))) {
-    if (stopRequested.load()) thread.Terminate();
+  while (!session.WaitFor(std::chrono::milliseconds(100))) {
+    if (stopRequested.load()) session.Stop();
   }
-  thread.Wait();
+  session.Wait();
 }
 
 bool Confirm(const std::string& question) {
@@ -77,22 +77,30 @@ std::string DriveName(AtapiDevice& dev) {
   return drive != nullptr ? drive->displayName : std::string("the drive");
 }
 
+std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
+                                             StatusOutput& status) {
+  Preparation preparation =
+      PrepareTest(dev, request, [&status](const std::string& text) { status.SetStatusText(text); });
+  if (!preparation.test) std::cerr << preparation.refusal << "\n";
+  return std::move(preparation.test);
+}
+
 bool Saved(const FileResult& result) {
   if (!result.ok) std::cerr << result.message << "\n";
   return result.ok;
 }
 
-bool ScanRan(const ScanOutcome& outcome) {
-  return outcome.end == ScanEnd::kDone || outcome.end == ScanEnd::kCancelled;
+bool ScanRan(const TestOutcome& outcome) {
+  return outcome.end == TestEnd::kDone || outcome.end == TestEnd::kCancelled;
 }
 
-int ScanNotRun(const ScanOutcome& outcome) {
+int ScanNotRun(const TestOutcome& outcome) {
   std::cerr << (outcome.reason.empty() ? "The scan did not run." : outcome.reason) << "\n";
   return 1;
 }
 
-int ScanEnded(const ScanOutcome& outcome, bool saved) {
-  const bool cancelled = outcome.end == ScanEnd::kCancelled;
+int ScanEnded(const TestOutcome& outcome, bool saved) {
+  const bool cancelled = outcome.end == TestEnd::kCancelled;
   std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
   if (!saved) return 1;
   return cancelled ? 130 : 0;

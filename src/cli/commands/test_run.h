@@ -1,12 +1,13 @@
 #pragma once
 
 #include <csignal>
+#include <optional>
 #include <string>
 
+#include "cli/console/status_output.h"
 #include "drive/atapi_device.h"
-#include "engines/frame/scan_outcome.h"
-#include "engines/frame/test_thread.h"
 #include "engines/results/result_files.h"
+#include "engines/session/test_session.h"
 
 // What the command-line test commands share around a running test thread: Ctrl-C asks the
 // test to stop, a write asks for the user's word first, and the end is reported alike.
@@ -21,9 +22,9 @@ class StopOnInterrupt {
   StopOnInterrupt(const StopOnInterrupt&) = delete;
   StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
-  // Starts the thread with the signals blocked on it, so they reach the waiting thread, and
-  // waits for it, forwarding an interrupt as Terminate.
-  void Run(TestThread& thread);
+  // Starts the test with the signals blocked on the session's thread, so they reach the
+  // waiting thread, and waits for its end, forwarding an interrupt as Stop.
+  void Run(TestSession& session, const PreparedTest& test);
 
  private:
   struct sigaction oldInt_ {};
@@ -38,15 +39,20 @@ bool ConfirmWrite(const std::string& question);
 // The selected drive's name as the drive list shows it ("the drive" when it has none).
 std::string DriveName(AtapiDevice& dev);
 
+// The checks before a test, with the status texts of measuring the disc on standard error;
+// nothing, with the reason on standard error, when the test cannot run.
+std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
+                                             StatusOutput& status);
+
 // A result file: true when written, otherwise false with the reason on standard error.
 bool Saved(const FileResult& result);
 
 // The scan reached its end or was stopped by the user.
-bool ScanRan(const ScanOutcome& outcome);
+bool ScanRan(const TestOutcome& outcome);
 // A scan that did not run to an end: its reason on standard error; the exit status, 1.
-int ScanNotRun(const ScanOutcome& outcome);
+int ScanNotRun(const TestOutcome& outcome);
 // A scan that ran: "Done." or "Cancelled." on standard output; the exit status, 1 when a file
 // was not saved, else 130 when cancelled and 0 when done.
-int ScanEnded(const ScanOutcome& outcome, bool saved);
+int ScanEnded(const TestOutcome& outcome, bool saved);
 
 }  // namespace dorvex::cli

@@ -8,26 +8,27 @@
 
 namespace dorvex::cli {
 
-ProgressLine::ProgressLine(const TextField& progress, std::function<std::string()> line,
-                           OffTerminal off)
-    : progress_(progress),
-      line_(std::move(line)),
+ProgressLine::ProgressLine(LineText line, OffTerminal off)
+    : line_(std::move(line)),
       everyPercent_(off == OffTerminal::kEveryPercent),
       terminal_(isatty(STDERR_FILENO) == 1) {}
 
-void ProgressLine::Update() {
-  if (progress_.Writes() == 0) return;
+void ProgressLine::Update(const Figures& figures) {
+  const Figure& progress = figures[Display::kProgress];
+  if (progress.writes == 0) return;
+  last_ = figures;
   if (terminal_) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     lastDrawn_ = now;
-    std::cerr << "\r" << line_() << "\x1b[K" << std::flush;
+    std::cerr << "\r" << line_(figures) << "\x1b[K" << std::flush;
     shown_ = true;
   } else if (everyPercent_) {
-    const int percent = static_cast<int>(std::strtod(progress_.Text().c_str(), nullptr));
+    // The whole per cent as the display shows it (99.96 shows as 100.0).
+    const int percent = static_cast<int>(std::strtod(FigureText(progress).c_str(), nullptr));
     if (percent == lastPercent_) return;
     lastPercent_ = percent;
-    std::cerr << line_() << "\n";
+    std::cerr << line_(figures) << "\n";
   }
 }
 
@@ -37,7 +38,7 @@ void ProgressLine::Clear() {
 }
 
 void ProgressLine::Finish() {
-  if (shown_) std::cerr << "\r" << line_() << "\x1b[K\n";
+  if (shown_) std::cerr << "\r" << line_(last_) << "\x1b[K\n";
   shown_ = false;
 }
 

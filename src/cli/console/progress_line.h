@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engines/frame/plain_targets.h"
+#include "engines/frame/figures.h"
 
 namespace dorvex::cli {
 
@@ -14,25 +14,28 @@ namespace dorvex::cli {
 class ProgressLine {
  public:
   enum class OffTerminal { kEveryPercent, kNothing };
+  using LineText = std::function<std::string(const Figures&)>;
 
-  // `progress` holds the per cent; nothing is drawn before a report has set it. `line` builds
-  // the text from the fields.
-  ProgressLine(const TextField& progress, std::function<std::string()> line, OffTerminal off);
+  // Nothing is drawn before a report has set the progress. `line` builds the text from the
+  // figures.
+  ProgressLine(LineText line, OffTerminal off);
 
   // Draws the line again after a report.
-  void Update();
+  void Update(const Figures& figures);
+  // Draws the line again with the last figures (after a status text took its place).
+  void Redraw() { Update(last_); }
   // Removes the line from the terminal, so a text can take its place.
   void Clear();
   // Draws the line a last time and ends it, so it stays above what follows.
   void Finish();
 
  private:
-  const TextField& progress_;
-  std::function<std::string()> line_;
+  LineText line_;
   bool everyPercent_;
   bool terminal_;
   bool shown_ = false;
   int lastPercent_ = -1;
+  Figures last_;
   std::chrono::steady_clock::time_point lastDrawn_{};
 };
 

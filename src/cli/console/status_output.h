@@ -3,13 +3,12 @@
 #include <string>
 
 #include "cli/console/progress_line.h"
-#include "engines/frame/report_targets.h"
 
 namespace dorvex::cli {
 
 // A test's status texts on standard error, each on a line of its own above the progress
 // line. Empty texts are not shown.
-class StatusOutput final : public StatusBar {
+class StatusOutput final {
  public:
   struct Rules {
     // Leave out "Done." and "Cancelled.": the command prints its own end on standard output.
@@ -23,7 +22,7 @@ class StatusOutput final : public StatusBar {
   // From now on texts clear `line` before they are shown.
   void ShowAbove(ProgressLine& line) { line_ = &line; }
 
-  void SetStatusText(const std::string& text) override;
+  void SetStatusText(const std::string& text);
 
  private:
   Rules rules_;

@@ -5,6 +5,7 @@
 
 #include "engines/atip/atip_params.h"
 #include "engines/atip/atip_state.h"
+#include "engines/frame/reporter.h"
 
 namespace dorvex {
 
@@ -12,23 +13,22 @@ namespace dorvex {
 // it counts as 0 % rather than a division by zero.
 double AtipErrorPercent(int64_t errors, int64_t units);
 
-// The report call of the ATIP/ADIP scans, on the UI thread while the worker waits.
+// The report call of the ATIP/ADIP scans, on the worker.
 class AtipReports {
  public:
-  AtipReports(const TestParams::Atip& params, AtipState& state, bool dvd)
-      : params_(params), state_(state), dvd_(dvd) {}
+  AtipReports(const TestParams::Atip& params, AtipState& state, Reporter& reporter, bool dvd)
+      : params_(params), state_(state), reporter_(reporter), dvd_(dvd) {}
 
   // After every sample: adds the current counts to the totals (averages are totals over the
   // entries of atipSamples) and shows the sample's error percentage and continuous errors,
-  // the averages, totals, speed in X, position ("1A2Bh" of a DVD's ADIP address, "mm:ss:ff
-  // (LBAh)" of a CD) and progress.
+  // the averages, totals, speed in X, position (a DVD's ADIP address, a CD's time and LBA)
+  // and progress.
   void ReportAtipSample();
 
  private:
-  void Show(DisplayField* field, const std::string& text);
-
   const TestParams::Atip& params_;
   AtipState& state_;
+  Reporter& reporter_;
   bool dvd_;
 };
 

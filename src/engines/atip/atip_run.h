@@ -8,17 +8,16 @@
 #include "engines/atip/atip_params.h"
 #include "engines/atip/atip_reports.h"
 #include "engines/atip/atip_state.h"
-#include "engines/frame/report_targets.h"
+#include "engines/frame/reporter.h"
 #include "engines/frame/scan_run.h"
 
 namespace dorvex {
 
 // What an ATIP/ADIP routine works with: the scan's drive, stop flag, status texts, outcome and
-// measuring mode, and its own copy of the parameters, the running state, and the report call
-// and chart points, which go through the dispatcher to the UI thread.
+// measuring mode, its own copy of the parameters, the running state and the report call.
 class AtipRun final : public ScanRun {
  public:
-  AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state, Dispatcher& dispatcher,
+  AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state, Reporter& reporter,
           const std::atomic<bool>& stop, bool dvd);
 
   TestParams::Atip& Params() { return params_; }
@@ -29,8 +28,8 @@ class AtipRun final : public ScanRun {
   // its last text).
   void FailShown(const std::string& message);
 
-  // Appends the sample (position, errors, continuous errors, units) to atipSamples, adds the
-  // chart points with real-time charts and reports it. The state's minute, second and frame
+  // Appends the sample (position, errors, continuous errors, units) to atipSamples and
+  // reports it. The state's minute, second and frame
   // must already be those of the position (CD).
   void Emit(int64_t position, int32_t errors, int32_t continuous, int32_t units);
 

@@ -11,7 +11,7 @@ namespace dorvex {
 // blank groove or, with writeFirst, while the disc is written.
 class AtipThread final : public TestThread {
  public:
-  AtipThread(const TestParams::Atip& params, Dispatcher& dispatcher);
+  AtipThread(const TestParams::Atip& params, Reporter& reporter);
   ~AtipThread() override;
 
   // Valid once the thread has finished.
@@ -21,6 +21,8 @@ class AtipThread final : public TestThread {
 
  protected:
   void Execute() override;
+  // A failure thrown inside a routine ends the test without a status text.
+  void Failed(const std::string& reason) override;
 
  private:
   TestParams::Atip params_;

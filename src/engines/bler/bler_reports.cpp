@@ -1,11 +1,7 @@
 #include "engines/bler/bler_reports.h"
 
-#include <cstdio>
-#include <string>
-
 #include "engines/frame/progress.h"
 #include "engines/frame/speed_meter.h"
-#include "system/text.h"
 
 namespace dorvex {
 
@@ -15,44 +11,46 @@ double Average(int64_t total, size_t entries) {
   return entries == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(entries);
 }
 
-size_t Entries(const ScanResults* results, SampleList ScanResults::*list) {
+size_t Entries(const TestResults* results, SampleStore<ScanSample> TestResults::*list) {
   return results == nullptr ? 0 : (results->*list).size();
 }
 
-}  // namespace
+constexpr auto kInt = FigureFormat::kInteger;
+constexpr auto kAvg = FigureFormat::kAverage;
+constexpr auto kRate = FigureFormat::kRate;
 
-void BlerReports::Show(DisplayField* field, const std::string& text) {
-  if (field != nullptr) field->SetText(text);
-}
+}  // namespace
 
 void BlerReports::ReportCdSample() {
   BlerState& s = state_;
   s.totalC1 += s.currentC1;
   s.totalC2 += s.currentC2;
-  const size_t entries = Entries(params_.results, &ScanResults::cdSamples);
+  const size_t entries = Entries(params_.results, &TestResults::cdSamples);
   s.averageC1 = Average(s.totalC1, entries);
   s.averageC2 = Average(s.totalC2, entries);
   s.progress = static_cast<float>(Progress(s.position, params_.startLba, params_.endLba));
-  Show(params_.currentDisplay1, std::to_string(s.currentC1));
-  Show(params_.currentDisplay2, std::to_string(s.currentC2));
-  Show(params_.averageDisplay1, FormatAverage(s.averageC1));
-  Show(params_.averageDisplay2, FormatAverage(s.averageC2));
-  Show(params_.totalDisplay1, std::to_string(s.totalC1));
-  Show(params_.totalDisplay2, std::to_string(s.totalC2));
-  Show(params_.speedDisplay, FormatRate(s.speedKb / kCdKbPerX));
-  char position[48];
-  std::snprintf(position, sizeof position, "%2.2d:%2.2d:%2.2d (%Xh)", s.minute, s.second, s.frame,
-                static_cast<unsigned>(s.position));
-  Show(params_.positionDisplay, position);
-  Show(params_.progressDisplay, FormatRate(s.progress));
+  Figures& b = reporter_.Board();
+  b.Set(Display::kCurrent1, kInt, s.currentC1);
+  b.Set(Display::kCurrent2, kInt, s.currentC2);
+  b.Set(Display::kAverage1, kAvg, s.averageC1);
+  b.Set(Display::kAverage2, kAvg, s.averageC2);
+  b.Set(Display::kTotal1, kInt, static_cast<double>(s.totalC1));
+  b.Set(Display::kTotal2, kInt, static_cast<double>(s.totalC2));
+  b.Set(Display::kSpeed, kRate, s.speedKb / kCdKbPerX);
+  b.SetPosition(Display::kPosition, FigureFormat::kCdPosition, s.position, s.minute, s.second,
+                s.frame);
+  b.Set(Display::kProgress, kRate, s.progress);
+  reporter_.Publish();
 }
 
 void BlerReports::ShowDvdSpeed() {
   BlerState& s = state_;
   s.progress = static_cast<float>(Progress(s.position, params_.startLba, params_.endLba));
-  Show(params_.speedDisplay, FormatRate(s.speedKb / kDvdKbPerX));
-  Show(params_.positionDisplay, std::to_string(s.position));
-  Show(params_.progressDisplay, FormatRate(s.progress));
+  Figures& b = reporter_.Board();
+  b.Set(Display::kSpeed, kRate, s.speedKb / kDvdKbPerX);
+  b.SetPosition(Display::kPosition, FigureFormat::kDecimalPosition, s.position);
+  b.Set(Display::kProgress, kRate, s.progress);
+  reporter_.Publish();
 }
 
 void BlerReports::ReportDvdSpeed() {
@@ -74,35 +72,41 @@ void BlerReports::ReportDvdSample(bool addToTotals) {
     s.totalPif += s.currentPif;
   }
   if (!s.combinedRefresh.Tick()) return;
-  const size_t entries = Entries(params_.results, &ScanResults::dvdSamples);
+  const size_t entries = Entries(params_.results, &TestResults::dvdSamples);
   s.averagePi = Average(s.totalPi, entries);
   s.averagePif = Average(s.totalPif, entries);
-  Show(params_.currentDisplay1, std::to_string(s.currentPi));
-  Show(params_.currentDisplay2, std::to_string(s.currentPif));
-  Show(params_.averageDisplay1, FormatAverage(s.averagePi));
-  Show(params_.averageDisplay2, FormatAverage(s.averagePif));
-  Show(params_.totalDisplay1, std::to_string(s.totalPi));
-  Show(params_.totalDisplay2, std::to_string(s.totalPif));
+  Figures& b = reporter_.Board();
+  b.Set(Display::kCurrent1, kInt, s.currentPi);
+  b.Set(Display::kCurrent2, kInt, s.currentPif);
+  b.Set(Display::kAverage1, kAvg, s.averagePi);
+  b.Set(Display::kAverage2, kAvg, s.averagePif);
+  b.Set(Display::kTotal1, kInt, static_cast<double>(s.totalPi));
+  b.Set(Display::kTotal2, kInt, static_cast<double>(s.totalPif));
+  reporter_.Publish();
 }
 
 void BlerReports::ReportPiSample(bool addToTotals) {
   BlerState& s = state_;
   if (addToTotals) s.totalPi += s.currentPi;
   if (!s.piRefresh.Tick()) return;
-  s.averagePi = Average(s.totalPi, Entries(params_.results, &ScanResults::piSamples));
-  Show(params_.currentDisplay1, std::to_string(s.currentPi));
-  Show(params_.averageDisplay1, FormatAverage(s.averagePi));
-  Show(params_.totalDisplay1, std::to_string(s.totalPi));
+  s.averagePi = Average(s.totalPi, Entries(params_.results, &TestResults::piSamples));
+  Figures& b = reporter_.Board();
+  b.Set(Display::kCurrent1, kInt, s.currentPi);
+  b.Set(Display::kAverage1, kAvg, s.averagePi);
+  b.Set(Display::kTotal1, kInt, static_cast<double>(s.totalPi));
+  reporter_.Publish();
 }
 
 void BlerReports::ReportPifSample(bool addToTotals) {
   BlerState& s = state_;
   if (addToTotals) s.totalPif += s.currentPif;
   if (!s.pifRefresh.Tick()) return;
-  s.averagePif = Average(s.totalPif, Entries(params_.results, &ScanResults::pifSamples));
-  Show(params_.currentDisplay2, std::to_string(s.currentPif));
-  Show(params_.averageDisplay2, FormatAverage(s.averagePif));
-  Show(params_.totalDisplay2, std::to_string(s.totalPif));
+  s.averagePif = Average(s.totalPif, Entries(params_.results, &TestResults::pifSamples));
+  Figures& b = reporter_.Board();
+  b.Set(Display::kCurrent2, kInt, s.currentPif);
+  b.Set(Display::kAverage2, kAvg, s.averagePif);
+  b.Set(Display::kTotal2, kInt, static_cast<double>(s.totalPif));
+  reporter_.Publish();
 }
 
 }  // namespace dorvex

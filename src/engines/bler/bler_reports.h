@@ -1,18 +1,18 @@
 #pragma once
 
 #include "engines/bler/bler_state.h"
+#include "engines/frame/reporter.h"
 #include "engines/frame/test_params.h"
 
 namespace dorvex {
 
-// The report calls of the error-rate scans. Each runs on the UI thread while the worker waits:
-// it reads the running state and the entry counts of the sample lists and rewrites display
-// fields. Numbers: counts and totals in plain decimal, averages with 4 significant digits and 2
-// decimals, speed, position and progress with 3 and 1.
+// The report calls of the error-rate scans, on the worker: each updates the running state and
+// rewrites displays of the reporter's board, then publishes it. Counts and totals are
+// integers, averages have 4 significant digits and 2 decimals, speed and progress 3 and 1.
 class BlerReports {
  public:
-  BlerReports(const TestParams::ErrorRate& params, BlerState& state)
-      : params_(params), state_(state) {}
+  BlerReports(const TestParams::ErrorRate& params, BlerState& state, Reporter& reporter)
+      : params_(params), state_(state), reporter_(reporter) {}
 
   // After every CD error sample: adds the current C1 and C2 to the totals and shows the counts,
   // averages (totals over the entries of cdSamples), speed, position and progress.
@@ -33,10 +33,10 @@ class BlerReports {
 
  private:
   void ShowDvdSpeed();
-  void Show(DisplayField* field, const std::string& text);
 
   const TestParams::ErrorRate& params_;
   BlerState& state_;
+  Reporter& reporter_;
 };
 
 }  // namespace dorvex

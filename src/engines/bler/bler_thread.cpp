@@ -11,8 +11,8 @@ namespace {
 constexpr uint8_t kDvdRomDrive = 2;
 }  // namespace
 
-BlerThread::BlerThread(const TestParams::ErrorRate& params, Dispatcher& dispatcher)
-    : TestThread(dispatcher, params.statusBar), params_(params) {}
+BlerThread::BlerThread(const TestParams::ErrorRate& params, Reporter& reporter)
+    : TestThread(reporter), params_(params) {}
 
 BlerThread::~BlerThread() {
   Wait();
@@ -21,7 +21,7 @@ BlerThread::~BlerThread() {
 void BlerThread::Execute() {
   if (params_.device == nullptr) return;
   AtapiDevice& dev = *params_.device;
-  BlerRun run(dev, params_, state_, GetDispatcher(), StopFlag());
+  BlerRun run(dev, params_, state_, GetReporter(), StopFlag());
 
   if (params_.endLba <= params_.startLba || params_.startLba < 0) {
     run.Status("Test range error !");
@@ -46,6 +46,10 @@ void BlerThread::Execute() {
   }
   run.CloseMeasuring();
   outcome_ = run.Outcome();
+}
+
+void BlerThread::Failed(const std::string& reason) {
+  outcome_ = {ScanEnd::kFailed, reason};
 }
 
 }  // namespace dorvex

@@ -10,7 +10,7 @@ namespace dorvex {
 // The error-rate test thread: CD C1/C2 or DVD PI/PIF, chosen from the disc and drive kinds.
 class BlerThread final : public TestThread {
  public:
-  BlerThread(const TestParams::ErrorRate& params, Dispatcher& dispatcher);
+  BlerThread(const TestParams::ErrorRate& params, Reporter& reporter);
   ~BlerThread() override;
 
   // Valid once the thread has finished.
@@ -20,11 +20,12 @@ class BlerThread final : public TestThread {
   const TestParams::ErrorRate& Params() const { return params_; }
 
   // Sums outside 1..32767 are refused: a DVD sample spans at least one ECC block.
-  static bool SumValid(int sum) { return sum >= 1 && sum <= 32767; }
+  static bool SumValid(int64_t sum) { return sum >= 1 && sum <= 32767; }
   static constexpr const char* kSumRefused = "PI/PIF sum must be between 1 and 32767 !";
 
  protected:
   void Execute() override;
+  void Failed(const std::string& reason) override;
 
  private:
   TestParams::ErrorRate params_;

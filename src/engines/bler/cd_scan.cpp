@@ -31,7 +31,7 @@ bool CdScan::SetSpeed() {
 
 void CdScan::ReadSessions() {
   TestParams::ErrorRate& params = run_.Params();
-  run_.State().sessions = BuildSessionTable(run_.Dev());
+  run_.State().sessions = BuildSessionTable(run_.Dev(), &run_.StopFlag());
   params.startLba = run_.State().sessions.AdjustStart(params.startLba);
   L = params.startLba;
 }
@@ -43,32 +43,16 @@ void CdScan::Emit(int64_t lba, int32_t c1, int32_t c2, CdSampleKind kind) {
   s.minute = LbaMinute(position);
   s.second = LbaSecond(position);
   s.frame = LbaFrame(position);
-  char label[32];
-  std::snprintf(label, sizeof label, "%2.2d:%2.2d:%2.2d", s.minute, s.second, s.frame);
 
   ScanSample sample{position, c1, c2, 0};
   if (kind == CdSampleKind::kGap) sample.count1 = sample.count2 = 0;
   if (kind == CdSampleKind::kUnreadable) sample.count1 = sample.count2 = kUnreadableCount;
-  if (ScanResults* results = run_.Results()) results->cdSamples.push_back(sample);
+  if (TestResults* results = run_.Results()) results->cdSamples.push_back(sample);
 
-  const TestParams::ErrorRate& params = run_.Params();
-  if (params.realtimeChart) {
-    switch (kind) {
-      case CdSampleKind::kMeasured:
-        run_.ChartPoints(c1, params.color1, c2, params.color2, label);
-        break;
-      case CdSampleKind::kGap:
-        run_.ChartPoints(0, params.color1, 0, params.color2, label);
-        break;
-      case CdSampleKind::kUnreadable:
-        run_.ChartPoints(0, params.errorColor, 0, params.errorColor, label);
-        break;
-    }
-  }
   const bool measured = kind == CdSampleKind::kMeasured;
   s.currentC1 = measured ? c1 : 0;
   s.currentC2 = measured ? c2 : 0;
-  run_.ReportCdSample();
+  run_.Reports().ReportCdSample();
 }
 
 bool CdScan::SeekTo(int64_t lba) {
@@ -115,7 +99,7 @@ LoopStep CdScan::SeekFailed(int64_t lba) {
 }
 
 LoopStep CdScan::FailedEmpty() {
-  const ScanResults* results = run_.Results();
+  const TestResults* results = run_.Results();
   if (run_.Stopped() || (results != nullptr && !results->cdSamples.empty())) {
     return LoopStep::kEndSteps;
   }
@@ -140,7 +124,7 @@ bool CdScan::PollCycle(int cycle, const std::function<LoopStep()>& pollOnce) {
     if (step == LoopStep::kEndSteps) return true;
     if (step == LoopStep::kLeave) break;
   }
-  const ScanResults* results = run_.Results();
+  const TestResults* results = run_.Results();
   if (results == nullptr || !results->cdSamples.empty()) return true;
   if (cycle >= kMaxEmptyCycles) {
     GiveUp("No position could be read, scan stopped !");

@@ -60,10 +60,9 @@ class DvdScan {
   void ClosingRefresh();
   void EndSteps();
 
-  void CombinedSample(int64_t L, int32_t pi, int32_t pif, Colour c1, Colour c2, double v1,
-                      double v2);
-  void PiSample(int64_t L, int32_t pi, Colour colour, double value);
-  void PifSample(int64_t L, int32_t pif, Colour colour, double value);
+  void CombinedSample(int64_t L, int32_t pi, int32_t pif);
+  void PiSample(int64_t L, int32_t pi);
+  void PifSample(int64_t L, int32_t pif);
 
   BlerRun& run_;
   AtapiDevice& dev_;
@@ -191,9 +190,9 @@ void DvdScan::NewBlock(int64_t L, const DvdErrorReport& report) {
   s_.position = static_cast<int32_t>(L);
   if (speed_.Update(L, s_.speedKb, false)) {
     if (separate_) {
-      run_.ReportDvdSpeedSeparate();
+      run_.Reports().ReportDvdSpeedSeparate();
     } else {
-      run_.ReportDvdSpeed();
+      run_.Reports().ReportDvdSpeed();
     }
     speed_.StartTimer();
   }
@@ -203,48 +202,43 @@ void DvdScan::NewBlock(int64_t L, const DvdErrorReport& report) {
   sumPif_ += report.pif;
   if (!separate_) {
     if (L >= refCombined_ + d1_) {
-      CombinedSample(L, SampleCount(sumPi_), SampleCount(sumPif_), p_.color1, p_.color2,
-                     static_cast<double>(sumPi_), static_cast<double>(sumPif_));
+      CombinedSample(L, SampleCount(sumPi_), SampleCount(sumPif_));
     }
   } else {
     if (L >= refPi_ + d2_) {
-      PiSample(L, SampleCount(sumPi_), p_.color1, static_cast<double>(sumPi_));
+      PiSample(L, SampleCount(sumPi_));
     }
     if (L >= refPif_ + d3_) {
-      PifSample(L, SampleCount(sumPif_), p_.color2, static_cast<double>(sumPif_));
+      PifSample(L, SampleCount(sumPif_));
     }
   }
   r_ = L;
 }
 
-void DvdScan::CombinedSample(int64_t L, int32_t pi, int32_t pif, Colour c1, Colour c2, double v1,
-                             double v2) {
+void DvdScan::CombinedSample(int64_t L, int32_t pi, int32_t pif) {
   const int32_t position = static_cast<int32_t>(L);
   if (p_.results != nullptr) p_.results->dvdSamples.push_back({position, pi, pif, 0});
-  run_.ChartPoints(v1, c1, v2, c2, LbaHex(L));
   s_.currentPi = SampleCount(sumPi_);
   s_.currentPif = SampleCount(sumPif_);
-  run_.ReportDvdSample();
+  run_.Reports().ReportDvdSample();
   refCombined_ = L;
   sumPi_ = sumPif_ = 0;
 }
 
-void DvdScan::PiSample(int64_t L, int32_t pi, Colour colour, double value) {
+void DvdScan::PiSample(int64_t L, int32_t pi) {
   if (p_.results != nullptr) p_.results->piSamples.push_back({static_cast<int32_t>(L), pi, 0, 0});
-  run_.ChartPoint1(value, colour, LbaHex(L));
   s_.currentPi = SampleCount(sumPi_);
-  run_.ReportPiSample();
+  run_.Reports().ReportPiSample();
   refPi_ = L;
   sumPi_ = 0;
 }
 
-void DvdScan::PifSample(int64_t L, int32_t pif, Colour colour, double value) {
+void DvdScan::PifSample(int64_t L, int32_t pif) {
   if (p_.results != nullptr) {
     p_.results->pifSamples.push_back({static_cast<int32_t>(L), pif, 0, 0});
   }
-  run_.ChartPoint2(value, colour, LbaHex(L));
   s_.currentPif = SampleCount(sumPif_);
-  run_.ReportPifSample();
+  run_.Reports().ReportPifSample();
   refPif_ = L;
   sumPif_ = 0;
 }
@@ -260,14 +254,14 @@ bool DvdScan::Recover(const std::string& message) {
   s_.currentPi = s_.currentPif = 0;
   if (!separate_) {
     if (L >= refCombined_ + p_.piSum * kEccBlock) {
-      CombinedSample(L, kUnreadableCount, kUnreadableCount, p_.errorColor, p_.errorColor, 0, 0);
+      CombinedSample(L, kUnreadableCount, kUnreadableCount);
     }
   } else {
     if (L >= refPi_ + p_.piSumSeparate * kEccBlock) {
-      PiSample(L, kUnreadableCount, p_.errorColor, 0);
+      PiSample(L, kUnreadableCount);
     }
     if (L >= refPif_ + p_.pifSum * kEccBlock) {
-      PifSample(L, kUnreadableCount, p_.errorColor, 0);
+      PifSample(L, kUnreadableCount);
     }
   }
   r_ = L;
@@ -300,14 +294,14 @@ bool DvdScan::ChangeLayer() {
 void DvdScan::ClosingRefresh() {
   if (separate_) {
     s_.piRefresh.Force();
-    run_.ReportPiSample(false);
+    run_.Reports().ReportPiSample(false);
     s_.pifRefresh.Force();
-    run_.ReportPifSample(false);
+    run_.Reports().ReportPifSample(false);
   } else {
     s_.combinedRefresh.Force();
-    run_.ReportDvdSample(false);
+    run_.Reports().ReportDvdSample(false);
   }
-  run_.ReportDvdSpeedSeparate();
+  run_.Reports().ReportDvdSpeedSeparate();
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ std::vector<SessionRange> SessionsFromToc(std::span<const FullTocEntry> toc, siz
   return sessions;
 }
 
-SessionTable BuildSessionTable(AtapiDevice& dev) {
-  if (!dev.WaitReady(60)) return {};
+SessionTable BuildSessionTable(AtapiDevice& dev, const std::atomic<bool>* stop) {
+  if (!dev.WaitReady(60, stop)) return {};
   int count = SessionCount(dev);
   if (!LastSessionComplete(dev)) --count;
   count = std::clamp(count, 0, static_cast<int>(SessionTable::kMaxSessions));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -58,7 +59,8 @@ std::vector<FullTocEntry> DecodeFullToc(std::span<const uint8_t> answer);
 std::vector<SessionRange> SessionsFromToc(std::span<const FullTocEntry> toc, size_t count);
 
 // Reads the table from the drive: WaitReady (60 s), the session count (less an open last
-// session) and, with two or more, the full TOC. Empty when the drive does not become ready.
-SessionTable BuildSessionTable(AtapiDevice& dev);
+// session) and, with two or more, the full TOC. Empty when the drive does not become ready
+// (or `stop` is set while it waits).
+SessionTable BuildSessionTable(AtapiDevice& dev, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace dorvex

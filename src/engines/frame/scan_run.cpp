@@ -10,7 +10,7 @@ ScanRun::~ScanRun() {
 }
 
 void ScanRun::Status(const std::string& text) {
-  ShowStatusText(dispatcher_, statusBar_, text);
+  reporter_.Status(text);
 }
 
 void ScanRun::Finish() {

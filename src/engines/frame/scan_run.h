@@ -4,14 +4,14 @@
 #include <string>
 
 #include "drive/atapi_device.h"
-#include "engines/frame/report_targets.h"
+#include "engines/frame/reporter.h"
 #include "engines/frame/scan_outcome.h"
 
 namespace dorvex {
 
 // What every scan routine (error rate, ATIP/ADIP) works with besides its own parameters and
-// state: the drive, the stop flag, status texts through the dispatcher to the UI thread, how
-// the routine ended, and the vendor measuring mode.
+// state: the drive, the stop flag, the reporter (status texts and displays), how the routine
+// ended, and the vendor measuring mode.
 class ScanRun {
  public:
   ScanRun(const ScanRun&) = delete;
@@ -40,20 +40,18 @@ class ScanRun {
   bool MeasuringOpen() const { return measuring_; }
 
  protected:
-  ScanRun(AtapiDevice& dev, Dispatcher& dispatcher, StatusBar* statusBar,
-          const std::atomic<bool>& stop)
-      : dev_(dev), dispatcher_(dispatcher), statusBar_(statusBar), stop_(stop) {}
+  ScanRun(AtapiDevice& dev, Reporter& reporter, const std::atomic<bool>& stop)
+      : dev_(dev), reporter_(reporter), stop_(stop) {}
   // Leaves the vendor measuring mode if a path left it open.
   ~ScanRun();
 
-  Dispatcher& GetDispatcher() { return dispatcher_; }
+  Reporter& GetReporter() { return reporter_; }
   void SetEnd(ScanEnd end) { outcome_.end = end; }
   void SetFailed(const std::string& reason);
 
  private:
   AtapiDevice& dev_;
-  Dispatcher& dispatcher_;
-  StatusBar* statusBar_;
+  Reporter& reporter_;
   const std::atomic<bool>& stop_;
   ScanOutcome outcome_;
   bool measuring_ = false;

@@ -1,9 +1,10 @@
 #include "engines/frame/test_thread.h"
 
+#include <exception>
+
 namespace dorvex {
 
-TestThread::TestThread(Dispatcher& dispatcher, StatusBar* statusBar)
-    : dispatcher_(dispatcher), statusBar_(statusBar) {}
+TestThread::TestThread(Reporter& reporter) : reporter_(reporter) {}
 
 TestThread::~TestThread() {
   Wait();
@@ -18,16 +19,25 @@ void TestThread::Start() {
   worker_ = std::thread([this] { Body(); });
 }
 
+void TestThread::RunHere() {
+  if (worker_.joinable() || Finished()) return;
+  Body();
+}
+
 void TestThread::Body() {
-  Execute();
+  try {
+    Execute();
+  } catch (const std::exception& e) {
+    Failed(e.what());
+  } catch (...) {
+    Failed("Unexpected failure in the test.");
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.store(true, std::memory_order_release);
   }
   finishedCv_.notify_all();
-  // Last step of the worker: nothing after it touches this object, so the owner may destroy
-  // it as soon as the handler has run.
-  if (completion_) dispatcher_.Post(completion_);
+  if (completion_) completion_();
 }
 
 bool TestThread::WaitFor(std::chrono::milliseconds timeout) {
@@ -37,10 +47,6 @@ bool TestThread::WaitFor(std::chrono::milliseconds timeout) {
 
 void TestThread::Wait() {
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
-}
-
-void TestThread::SetStatusText(const std::string& text) {
-  ShowStatusText(dispatcher_, statusBar_, text);
 }
 
 }  // namespace dorvex

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "engines/frame/status_function.h"
 
 // Formatting of rewritable DVDs before a write test: the full format of a DVD+RW and the quick
 // format of a DVD-RW, both sent immediate and followed by a wait until the drive is ready.
 namespace dorvex {
-
-using StatusFunction = std::function<void(const std::string&)>;
 
 // FORMAT UNIT parameter lists (list header, one format descriptor).
 // Full format of a DVD+RW (type 26h), immediate.

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "system/text.h"
-
 namespace dorvex {
 
 std::string PerfReports::RateLabel(bool dvd, int32_t points, double positionGb) {
@@ -16,49 +14,51 @@ std::string PerfReports::RateLabel(bool dvd, int32_t points, double positionGb) 
   return label;
 }
 
-void PerfReports::Show(DisplayField* field, double value) {
-  if (field != nullptr) field->SetText(FormatRate(value));
+void PerfReports::Show(Display display, double value) {
+  reporter_.Board().Set(display, FigureFormat::kRate, value);
+  reporter_.Publish();
+}
+
+void PerfReports::Show(Display display1, double value1, Display display2, double value2) {
+  reporter_.Board().Set(display1, FigureFormat::kRate, value1);
+  reporter_.Board().Set(display2, FigureFormat::kRate, value2);
+  reporter_.Publish();
 }
 
 void PerfReports::ShowFullStroke() {
-  Show(params_.fullAvgDisplay, state_.fullAverage);
-  Show(params_.fullMaxDisplay, state_.fullMaximum);
+  Show(Display::kFullAvg, state_.fullAverage, Display::kFullMax, state_.fullMaximum);
 }
 
 void PerfReports::ShowOneThirdStroke() {
-  Show(params_.oneThirdAvgDisplay, state_.oneThirdAverage);
-  Show(params_.oneThirdMaxDisplay, state_.oneThirdMaximum);
+  Show(Display::kThirdAvg, state_.oneThirdAverage, Display::kThirdMax, state_.oneThirdMaximum);
 }
 
 void PerfReports::ShowRandomSeek() {
-  Show(params_.randomAvgDisplay, state_.randomAverage);
-  Show(params_.randomMaxDisplay, state_.randomMaximum);
+  Show(Display::kRandomAvg, state_.randomAverage, Display::kRandomMax, state_.randomMaximum);
 }
 
 void PerfReports::ShowLayerSeek() {
-  Show(params_.ltlAvgDisplay, state_.randomAverage);
-  Show(params_.ltlMaxDisplay, state_.randomMaximum);
+  Show(Display::kLtlAvg, state_.randomAverage, Display::kLtlMax, state_.randomMaximum);
 }
 
 void PerfReports::ShowPerfProgress() {
-  Show(params_.progressDisplay, state_.progress);
+  Show(Display::kProgress, state_.progress);
 }
 
 void PerfReports::ShowStartRate() {
-  Show(params_.startRateDisplay, state_.startRate);
+  Show(Display::kStartRate, state_.startRate);
 }
 
 void PerfReports::ShowEndRate() {
-  Show(params_.endRateDisplay, state_.endRate);
+  Show(Display::kEndRate, state_.endRate);
 }
 
 void PerfReports::AddRatePoint() {
-  Show(params_.currentRateDisplay, state_.currentRate);
-  Show(params_.averageRateDisplay, state_.averageRate);
-  if (params_.series != nullptr) {
-    params_.series->AddPoint(state_.currentRate, RateLabel(dvd_, state_.points, state_.positionGb),
-                             params_.color);
+  if (params_.results != nullptr) {
+    params_.results->ratePoints.push_back(
+        {state_.currentRate, RateLabel(dvd_, state_.points, state_.positionGb)});
   }
+  Show(Display::kCurrentRate, state_.currentRate, Display::kAverageRate, state_.averageRate);
 }
 
 }  // namespace dorvex

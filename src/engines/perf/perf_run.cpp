@@ -5,7 +5,7 @@
 namespace dorvex {
 
 void PerfRun::Status(const std::string& text) {
-  ShowStatusText(dispatcher_, params_.statusBar, text);
+  reporter_.Status(text);
 }
 
 void PerfRun::Record(PerfPart part, ScanEnd end, const std::string& message) {
@@ -46,35 +46,6 @@ void PerfRun::SetProgress(int64_t position) {
 
 void PerfRun::SetProgressValue(double value) {
   state_.progress = static_cast<float>(std::clamp(value, 0.0, 100.0));
-}
-
-void PerfRun::Report(void (PerfReports::*call)()) {
-  dispatcher_.RunOnUiThread([this, call] { (reports_.*call)(); });
-}
-
-void PerfRun::ShowFullStroke() {
-  Report(&PerfReports::ShowFullStroke);
-}
-void PerfRun::ShowOneThirdStroke() {
-  Report(&PerfReports::ShowOneThirdStroke);
-}
-void PerfRun::ShowRandomSeek() {
-  Report(&PerfReports::ShowRandomSeek);
-}
-void PerfRun::ShowLayerSeek() {
-  Report(&PerfReports::ShowLayerSeek);
-}
-void PerfRun::ShowPerfProgress() {
-  Report(&PerfReports::ShowPerfProgress);
-}
-void PerfRun::ShowStartRate() {
-  Report(&PerfReports::ShowStartRate);
-}
-void PerfRun::ShowEndRate() {
-  Report(&PerfReports::ShowEndRate);
-}
-void PerfRun::AddRatePoint() {
-  Report(&PerfReports::AddRatePoint);
 }
 
 }  // namespace dorvex

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drive/atapi_device.h"
-#include "engines/frame/report_targets.h"
+#include "engines/frame/reporter.h"
 #include "engines/frame/scan_outcome.h"
 #include "engines/perf/formatting.h"
 #include "engines/perf/perf_params.h"
@@ -27,19 +27,18 @@ struct PerfPartOutcome {
 };
 
 // What a performance routine works with: the drive, its copy of the parameters, the running
-// state, the stop flag, the report calls and status texts (through the dispatcher), and the
-// outcome of each part.
+// state, the stop flag, the report calls and status texts, and the outcome of each part.
 class PerfRun {
  public:
-  PerfRun(AtapiDevice& dev, TestParams::Performance& params, PerfState& state,
-          Dispatcher& dispatcher, const std::atomic<bool>& stop, bool dvd)
+  PerfRun(AtapiDevice& dev, TestParams::Performance& params, PerfState& state, Reporter& reporter,
+          const std::atomic<bool>& stop, bool dvd)
       : dev_(dev),
         params_(params),
         state_(state),
-        dispatcher_(dispatcher),
+        reporter_(reporter),
         stop_(stop),
         dvd_(dvd),
-        reports_(params, state, dvd) {}
+        reports_(params, state, reporter, dvd) {}
   PerfRun(const PerfRun&) = delete;
   PerfRun& operator=(const PerfRun&) = delete;
 
@@ -67,23 +66,15 @@ class PerfRun {
   void SetProgress(int64_t position);
   void SetProgressValue(double value);
 
-  void ShowFullStroke();
-  void ShowOneThirdStroke();
-  void ShowRandomSeek();
-  void ShowLayerSeek();
-  void ShowPerfProgress();
-  void ShowStartRate();
-  void ShowEndRate();
-  void AddRatePoint();
+  PerfReports& Reports() { return reports_; }
 
  private:
-  void Report(void (PerfReports::*call)());
   void Record(PerfPart part, ScanEnd end, const std::string& message);
 
   AtapiDevice& dev_;
   TestParams::Performance& params_;
   PerfState& state_;
-  Dispatcher& dispatcher_;
+  Reporter& reporter_;
   const std::atomic<bool>& stop_;
   bool dvd_;
   PerfReports reports_;

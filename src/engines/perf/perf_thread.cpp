@@ -1,28 +1,26 @@
 #include "engines/perf/perf_thread.h"
 
-#include <exception>
-
 #include "drive/identify/disc_kind.h"
 #include "engines/perf/routines.h"
 
 namespace dorvex {
 
-PerfThread::PerfThread(const TestParams::Performance& params, Dispatcher& dispatcher)
-    : TestThread(dispatcher, params.statusBar), params_(params) {}
+PerfThread::PerfThread(const TestParams::Performance& params, Reporter& reporter)
+    : TestThread(reporter), params_(params) {}
 
 PerfThread::~PerfThread() {
   Wait();
 }
 
-bool PerfThread::KindValid(int32_t kind) {
+bool PerfThread::KindValid(PerfTestKind kind) {
   switch (kind) {
-    case perf::kAll:
-    case perf::kOneThird:
-    case perf::kRandom:
-    case perf::kFullStroke:
-    case perf::kLayerJump:
-    case perf::kTransferRate:
-    case perf::kAllSeeks:
+    case PerfTestKind::kAll:
+    case PerfTestKind::kOneThird:
+    case PerfTestKind::kRandom:
+    case PerfTestKind::kFullStroke:
+    case PerfTestKind::kLayerJump:
+    case PerfTestKind::kTransferRate:
+    case PerfTestKind::kAllSeeks:
       return true;
     default:
       return false;
@@ -32,70 +30,70 @@ bool PerfThread::KindValid(int32_t kind) {
 void PerfThread::Execute() {
   if (params_.device == nullptr) return;
   AtapiDevice& dev = *params_.device;
-  try {
-    state_.discKind = DetectDiscKind(dev);
-    PerfRun run(dev, params_, state_, GetDispatcher(), StopFlag(), IsDvdKind(state_.discKind));
-    if (!KindValid(params_.testKind)) {
-      refusal_ = "Unknown performance test !";
-    } else if (params_.endLba <= params_.startLba || params_.startLba < 0) {
-      refusal_ = "Test range error !";
-    }
-    if (!refusal_.empty()) {
-      run.Status(refusal_);
-      return;
-    }
-    if (!params_.writeTest) {
-      run.Status("Startup drive ...");
-      PerfWarmUp(run);
-    }
-    run.Status("Testing ...");
-    RunKind(run);
-    outcomes_ = run.Outcomes();
-  } catch (const std::exception& e) {
-    refusal_ = e.what();
+  state_.discKind = DetectDiscKind(dev);
+  PerfRun run(dev, params_, state_, GetReporter(), StopFlag(), IsDvdKind(state_.discKind));
+  if (!KindValid(params_.testKind)) {
+    refusal_ = "Unknown performance test !";
+  } else if (params_.endLba <= params_.startLba || params_.startLba < 0) {
+    refusal_ = "Test range error !";
   }
+  if (!refusal_.empty()) {
+    run.Status(refusal_);
+    return;
+  }
+  if (!params_.writeTest) {
+    run.Status("Startup drive ...");
+    PerfWarmUp(run);
+  }
+  run.Status("Testing ...");
+  RunKind(run);
+  outcomes_ = run.Outcomes();
+}
+
+void PerfThread::Failed(const std::string& reason) {
+  refusal_ = reason;
 }
 
 void PerfThread::RunKind(PerfRun& run) {
   state_.ClearAll();
-  run.ShowPerfProgress();
-  const int32_t kind = params_.testKind;
-  const bool rate = kind == perf::kAll || kind == perf::kTransferRate;
-  const bool allSeeks = kind == perf::kAll || kind == perf::kAllSeeks;
+  run.Reports().ShowPerfProgress();
+  const PerfTestKind kind = params_.testKind;
+  const bool rate = kind == PerfTestKind::kAll || kind == PerfTestKind::kTransferRate;
+  const bool allSeeks = kind == PerfTestKind::kAll || kind == PerfTestKind::kAllSeeks;
   // The cleared results appear in the displays of the parts that run.
   if (rate) {
-    run.ShowStartRate();
-    run.ShowEndRate();
+    run.Reports().ShowStartRate();
+    run.Reports().ShowEndRate();
   }
-  if (allSeeks || kind == perf::kFullStroke) run.ShowFullStroke();
-  if (allSeeks || kind == perf::kOneThird) run.ShowOneThirdStroke();
-  if (allSeeks || kind == perf::kRandom) run.ShowRandomSeek();
-  if (allSeeks || kind == perf::kLayerJump) run.ShowLayerSeek();
+  if (allSeeks || kind == PerfTestKind::kFullStroke) run.Reports().ShowFullStroke();
+  if (allSeeks || kind == PerfTestKind::kOneThird) run.Reports().ShowOneThirdStroke();
+  if (allSeeks || kind == PerfTestKind::kRandom) run.Reports().ShowRandomSeek();
+  if (allSeeks || kind == PerfTestKind::kLayerJump) run.Reports().ShowLayerSeek();
 
   switch (kind) {
-    case perf::kAll:
+    case PerfTestKind::kAll:
       RunTransferRate(run);
       PerfWarmUp(run);
       RunFullStroke(run);
       RunOneThirdStroke(run);
       RunRandomSeek(run, random_);
       break;
-    case perf::kOneThird:
+    case PerfTestKind::kOneThird:
       RunOneThirdStroke(run);
       break;
-    case perf::kRandom:
+    case PerfTestKind::kRandom:
       RunRandomSeek(run, random_);
       break;
-    case perf::kFullStroke:
+    case PerfTestKind::kFullStroke:
       RunFullStroke(run);
       break;
-    case perf::kLayerJump:
+    case PerfTestKind::kLayerJump:
       RunLayerJumpSeek(run, random_);
       break;
-    case perf::kTransferRate:
+    case PerfTestKind::kTransferRate:
       RunTransferRate(run);
       break;
-    case perf::kAllSeeks:
+    case PerfTestKind::kAllSeeks:
       RunFullStroke(run);
       RunOneThirdStroke(run);
       RunRandomSeek(run, random_);

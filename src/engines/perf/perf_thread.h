@@ -13,7 +13,7 @@ namespace dorvex {
 // The performance test thread: transfer rate and seek times, the parts chosen by testKind.
 class PerfThread final : public TestThread {
  public:
-  PerfThread(const TestParams::Performance& params, Dispatcher& dispatcher);
+  PerfThread(const TestParams::Performance& params, Reporter& reporter);
   ~PerfThread() override;
 
   // Valid once the thread has finished.
@@ -25,10 +25,11 @@ class PerfThread final : public TestThread {
   const std::string& Refusal() const { return refusal_; }
   const TestParams::Performance& Params() const { return params_; }
 
-  static bool KindValid(int32_t kind);
+  static bool KindValid(PerfTestKind kind);
 
  protected:
   void Execute() override;
+  void Failed(const std::string& reason) override;
 
  private:
   void RunKind(PerfRun& run);

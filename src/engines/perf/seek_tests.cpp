@@ -85,7 +85,7 @@ bool SeekRun::Run(const std::function<int64_t(int)>& untimed,
     }
     if (!Seek(timed(i))) return Fail();
     run_.SetProgressValue(i + 1);
-    run_.ShowPerfProgress();
+    run_.Reports().ShowPerfProgress();
     const double seconds = dev_.LastResult().elapsed;
     sum_ += seconds;
     if (seconds > largest_) largest_ = seconds;
@@ -110,9 +110,9 @@ void RunStroke(PerfRun& run, PerfPart part, int64_t divisor) {
   average = seeks.AverageMs();
   maximum = seeks.MaximumMs();
   if (part == PerfPart::kFullStroke) {
-    run.ShowFullStroke();
+    run.Reports().ShowFullStroke();
   } else {
-    run.ShowOneThirdStroke();
+    run.Reports().ShowOneThirdStroke();
   }
   run.Done(part);
 }
@@ -150,7 +150,7 @@ void RunRandomSeek(PerfRun& run, std::mt19937& random) {
   if (!seeks.Run(place, place)) return;
   s.randomAverage = seeks.AverageMs();
   s.randomMaximum = seeks.MaximumMs();
-  run.ShowRandomSeek();
+  run.Reports().ShowRandomSeek();
   run.Done(part);
 }
 
@@ -181,7 +181,7 @@ void RunLayerJumpSeek(PerfRun& run, std::mt19937& random) {
   if (!seeks.Run(onLayer0, alternate)) return;
   s.randomAverage = seeks.AverageMs();
   s.randomMaximum = seeks.MaximumMs();
-  run.ShowLayerSeek();
+  run.Reports().ShowLayerSeek();
   run.Done(part);
 }
 

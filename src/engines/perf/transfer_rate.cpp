@@ -59,7 +59,7 @@ class RateTest {
   bool WriteAt(int64_t lba, bool retrying);
   void Progress(int64_t position) {
     run_.SetProgress(position);
-    run_.ShowPerfProgress();
+    run_.Reports().ShowPerfProgress();
   }
 
   PerfRun& run_;
@@ -79,7 +79,7 @@ void RateTest::AddPoint(double rate, double base) {
   s_.rateSum += rate;
   s_.averageRate = s_.rateSum / s_.points;
   if (rate > s_.maxRate) s_.maxRate = rate;
-  run_.AddRatePoint();
+  run_.Reports().AddRatePoint();
 }
 
 void RateTest::ReadError() {
@@ -107,8 +107,8 @@ void RateTest::Read() {
 
   s_.startRate = MeasureReadRate(dev_, b, v_.burst, b) / v_.kbPerX;
   s_.currentRate = s_.startRate;
-  run_.ShowStartRate();
-  run_.AddRatePoint();
+  run_.Reports().ShowStartRate();
+  run_.Reports().AddRatePoint();
 
   const int64_t burstBlocks = int64_t{v_.burst} * b;
   int64_t at = 0;
@@ -128,7 +128,7 @@ void RateTest::Read() {
     }
     Progress(at);
   }
-  run_.ShowEndRate();
+  run_.Reports().ShowEndRate();
   run_.Done(kPart);
 }
 
@@ -194,8 +194,8 @@ void RateTest::Write() {
   s_.startRate =
       MeasureWriteRate(dev_, static_cast<uint32_t>(at), v_.burst, sum_, true, b) / v_.kbPerX;
   s_.currentRate = s_.startRate;
-  run_.ShowStartRate();
-  run_.AddRatePoint();
+  run_.Reports().ShowStartRate();
+  run_.Reports().AddRatePoint();
   if (s_.startRate == 0.0) return WriteError();
 
   at += burstBlocks;
@@ -226,7 +226,7 @@ void RateTest::Write() {
 }
 
 void RateTest::Closing() {
-  run_.ShowEndRate();
+  run_.Reports().ShowEndRate();
   run_.Status("Closing ...");
   CloseTracksAndSession(dev_, FirstTrackInLastSession(dev_), LastTrackNumber(dev_));
   if (run_.Stopped()) {

@@ -9,8 +9,9 @@
 
 namespace dorvex {
 
-uint32_t DetectDiscRawSize(AtapiDevice& dev, StatusBar* status) {
-  if (!DiscReadyToMeasure(dev, status, "Detecting disc raw size ...")) return 0;
+uint32_t DetectDiscRawSize(AtapiDevice& dev, const StatusFunction& status,
+                           const std::atomic<bool>* stop) {
+  if (!DiscReadyToMeasure(dev, status, "Detecting disc raw size ...", stop)) return 0;
   const uint8_t kind = DetectDiscKind(dev);
   const int64_t capacity = TotalCapacity(dev, kind);
   const uint32_t size = static_cast<uint32_t>(std::clamp<int64_t>(capacity, 0, 0x7FFFFFFF));

@@ -4,13 +4,14 @@
 
 namespace dorvex {
 
-void SayStatus(StatusBar* status, const std::string& text) {
-  if (status != nullptr) status->SetStatusText(text);
+void SayStatus(const StatusFunction& status, const std::string& text) {
+  if (status) status(text);
 }
 
-bool DiscReadyToMeasure(AtapiDevice& dev, StatusBar* status, const std::string& detecting) {
+bool DiscReadyToMeasure(AtapiDevice& dev, const StatusFunction& status,
+                        const std::string& detecting, const std::atomic<bool>* stop) {
   SayStatus(status, detecting);
-  dev.WaitReady(60);
+  dev.WaitReady(60, stop);
   if (!dev.TestUnitReady()) {
     SayStatus(status, SenseText(dev));
     return false;

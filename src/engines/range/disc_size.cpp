@@ -20,8 +20,9 @@ uint32_t RecordedCapacity(AtapiDevice& dev) {
 
 }  // namespace
 
-uint32_t DetectDiscSize(AtapiDevice& dev, StatusBar* status) {
-  if (!DiscReadyToMeasure(dev, status, "Detecting disc size ...")) return 0;
+uint32_t DetectDiscSize(AtapiDevice& dev, const StatusFunction& status,
+                        const std::atomic<bool>* stop) {
+  if (!DiscReadyToMeasure(dev, status, "Detecting disc size ...", stop)) return 0;
   const uint8_t kind = DetectDiscKind(dev);
 
   uint32_t size = 0;

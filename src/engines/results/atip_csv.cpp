@@ -24,15 +24,15 @@ std::string AtipCsvText(const SampleList& samples) {
   return out;
 }
 
-FileResult SaveAtipCsv(const ScanResults& results, const std::filesystem::path& file) {
-  return WriteFileAtomically(file, AtipCsvText(results.atipSamples));
+FileResult SaveAtipCsv(const TestResults& results, const std::filesystem::path& file) {
+  return WriteFileAtomically(file, AtipCsvText(results.atipSamples.Snapshot()));
 }
 
-std::string RateCurveCsvText(const std::vector<ChartPoint>& points) {
+std::string RateCurveCsvText(const std::vector<RatePoint>& points) {
   std::string out;
   char rate[32];
-  for (const ChartPoint& p : points) {
-    std::snprintf(rate, sizeof rate, "%.2f", p.value);
+  for (const RatePoint& p : points) {
+    std::snprintf(rate, sizeof rate, "%.2f", p.rate);
     out += p.label;
     out += ',';
     out += rate;
@@ -41,7 +41,7 @@ std::string RateCurveCsvText(const std::vector<ChartPoint>& points) {
   return out;
 }
 
-FileResult SaveRateCurveCsv(const std::vector<ChartPoint>& points,
+FileResult SaveRateCurveCsv(const std::vector<RatePoint>& points,
                             const std::filesystem::path& file) {
   return WriteFileAtomically(file, RateCurveCsvText(points));
 }

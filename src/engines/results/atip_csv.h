@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engines/frame/plain_targets.h"
-#include "engines/frame/scan_results.h"
+#include "engines/frame/test_results.h"
 #include "engines/results/result_files.h"
 
 // The data files of the ATIP/ADIP scan and of the transfer-rate test: comma-separated values,
@@ -14,11 +13,11 @@ namespace dorvex {
 
 // One line per ATIP/ADIP sample: position,errors,continuous errors,units (signed decimal).
 std::string AtipCsvText(const SampleList& samples);
-FileResult SaveAtipCsv(const ScanResults& results, const std::filesystem::path& file);
+FileResult SaveAtipCsv(const TestResults& results, const std::filesystem::path& file);
 
 // One line per point of the transfer-rate curve: label,rate in X with two decimals.
-std::string RateCurveCsvText(const std::vector<ChartPoint>& points);
-FileResult SaveRateCurveCsv(const std::vector<ChartPoint>& points,
+std::string RateCurveCsvText(const std::vector<RatePoint>& points);
+FileResult SaveRateCurveCsv(const std::vector<RatePoint>& points,
                             const std::filesystem::path& file);
 
 }  // namespace dorvex

@@ -51,20 +51,21 @@ std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
   return {folder / ("PI_" + name.string()), folder / ("PO_" + name.string())};
 }
 
-FileResult SaveErrorRateCsv(const ScanResults& results, ErrorRateLayout layout,
+FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
                             const std::filesystem::path& file) {
-  if (!layout.isDvd) return WriteFileAtomically(file, ErrorRateCsvText(results.cdSamples, 3));
+  if (!layout.isDvd)
+    return WriteFileAtomically(file, ErrorRateCsvText(results.cdSamples.Snapshot(), 3));
   if (layout.sameSumInterval) {
-    return WriteFileAtomically(file, ErrorRateCsvText(results.dvdSamples, 3));
+    return WriteFileAtomically(file, ErrorRateCsvText(results.dvdSamples.Snapshot(), 3));
   }
   // PIF sums are in the first count of the PIF list.
   const std::vector<std::filesystem::path> files = ErrorRateCsvFiles(layout, file);
-  FileResult pi = WriteFileAtomically(files[0], ErrorRateCsvText(results.piSamples, 2));
+  FileResult pi = WriteFileAtomically(files[0], ErrorRateCsvText(results.piSamples.Snapshot(), 2));
   if (!pi.ok) return pi;
-  return WriteFileAtomically(files[1], ErrorRateCsvText(results.pifSamples, 2));
+  return WriteFileAtomically(files[1], ErrorRateCsvText(results.pifSamples.Snapshot(), 2));
 }
 
-std::string ErrorRateRawText(const ScanResults& results, ErrorRateLayout layout,
+std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
                              const RawSettings& settings) {
   std::string out;
   out += "[SETTINGS]";
@@ -81,20 +82,20 @@ std::string ErrorRateRawText(const ScanResults& results, ErrorRateLayout layout,
   }
   if (layout.isDvd) {
     if (layout.sameSumInterval) {
-      AppendSection(out, "[PI]", results.dvdSamples, &ScanSample::count1);
-      AppendSection(out, "[PIF]", results.dvdSamples, &ScanSample::count2);
+      AppendSection(out, "[PI]", results.dvdSamples.Snapshot(), &ScanSample::count1);
+      AppendSection(out, "[PIF]", results.dvdSamples.Snapshot(), &ScanSample::count2);
     } else {
-      AppendSection(out, "[PI]", results.piSamples, &ScanSample::count1);
-      AppendSection(out, "[PIF]", results.pifSamples, &ScanSample::count1);
+      AppendSection(out, "[PI]", results.piSamples.Snapshot(), &ScanSample::count1);
+      AppendSection(out, "[PIF]", results.pifSamples.Snapshot(), &ScanSample::count1);
     }
   } else {
-    AppendSection(out, "[C1]", results.cdSamples, &ScanSample::count1);
-    AppendSection(out, "[C2]", results.cdSamples, &ScanSample::count2);
+    AppendSection(out, "[C1]", results.cdSamples.Snapshot(), &ScanSample::count1);
+    AppendSection(out, "[C2]", results.cdSamples.Snapshot(), &ScanSample::count2);
   }
   return out;
 }
 
-FileResult SaveErrorRateRaw(const ScanResults& results, ErrorRateLayout layout,
+FileResult SaveErrorRateRaw(const TestResults& results, ErrorRateLayout layout,
                             const RawSettings& settings, const std::filesystem::path& file) {
   return WriteFileAtomically(file, ErrorRateRawText(results, layout, settings));
 }

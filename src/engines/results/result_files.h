@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engines/frame/scan_results.h"
+#include "engines/frame/test_results.h"
 
 // The data files of an error-rate scan: comma-separated values and the raw file with the scan
 // settings. Text files with CR LF line ends, numbers as signed decimal (an unreadable count is
@@ -37,7 +37,7 @@ struct RawSettings {
 // CSV: a CD as position,C1,C2; a DVD with one interval as position,PI,PIF; a DVD with separate
 // intervals as two files in the chosen folder, "PI_" + name (position,PI) and "PO_" + name
 // (position,PIF). A failure on the PI file stops before the PIF file.
-FileResult SaveErrorRateCsv(const ScanResults& results, ErrorRateLayout layout,
+FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
                             const std::filesystem::path& file);
 
 // The files SaveErrorRateCsv writes for a layout.
@@ -46,12 +46,12 @@ std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
 
 // RAW: a [SETTINGS] section (DVD, SPEED, SUM, POSUM, LBAS, LBAE), then [PI] and [PIF] of a DVD
 // or [C1] and [C2] of a CD, one position=count line per sample.
-FileResult SaveErrorRateRaw(const ScanResults& results, ErrorRateLayout layout,
+FileResult SaveErrorRateRaw(const TestResults& results, ErrorRateLayout layout,
                             const RawSettings& settings, const std::filesystem::path& file);
 
 // The texts the writers produce, for callers that want them without a file.
 std::string ErrorRateCsvText(const SampleList& samples, int columns);
-std::string ErrorRateRawText(const ScanResults& results, ErrorRateLayout layout,
+std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
                              const RawSettings& settings);
 
 // Writes `text` to a temporary file beside `file` and renames it over `file`.

@@ -6,7 +6,16 @@
 
 namespace dorvex {
 
-// The largest count of a list, leaving out unreadable samples; 0 for an empty list.
-int32_t MaxCount(const SampleList& samples, int32_t ScanSample::*count);
+// The largest count of a list (a SampleList or a test's SampleStore), leaving out unreadable
+// samples; 0 for an empty list.
+template <class List>
+int32_t MaxCount(const List& samples, int32_t ScanSample::*count) {
+  int32_t best = 0;
+  for (const ScanSample& s : samples) {
+    const int32_t v = s.*count;
+    if (v != kUnreadableCount && v > best) best = v;
+  }
+  return best;
+}
 
 }  // namespace dorvex

@@ -1,0 +1,94 @@
+#include "engines/session/prepare_test.h"
+
+#include <algorithm>
+
+#include "drive/identify/disc_kind.h"
+#include "drive/identify/disc_state.h"
+#include "engines/bler/bler_thread.h"
+#include "engines/range/disc_raw_size.h"
+#include "engines/range/disc_size.h"
+
+namespace dorvex {
+
+namespace {
+
+// From LBA 0 to a measured size.
+ScanRange WholeDiscRange(uint32_t size) {
+  return ScanRange{0, static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF)), "0",
+                   SizeHexText(size)};
+}
+
+Preparation Refuse(const std::string& text) {
+  return {std::nullopt, text};
+}
+
+Preparation PrepareErrorRate(AtapiDevice& dev, PreparedTest& t, const StatusFunction& status,
+                             const std::atomic<bool>* stop) {
+  const TestRequest& r = t.request;
+  if (!BlerThread::SumValid(r.piSum) || !BlerThread::SumValid(r.pifSum)) {
+    return Refuse(BlerThread::kSumRefused);
+  }
+  t.range = r.range ? *r.range : WholeDiscRange(DetectDiscSize(dev, status, stop));
+  if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
+  t.discKind = DetectDiscKind(dev);
+  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  t.dvd = IsDvdKind(t.discKind);
+  t.layout = {t.dvd, r.piSum == r.pifSum};
+  t.rawSettings = {r.speed.text, std::to_string(r.piSum), std::to_string(r.pifSum),
+                   t.range.startText, t.range.endText};
+  return {t, {}};
+}
+
+Preparation PrepareGroove(AtapiDevice& dev, PreparedTest& t, const StatusFunction& status,
+                          const std::atomic<bool>* stop) {
+  const TestRequest& r = t.request;
+  t.range = r.range ? *r.range : WholeDiscRange(DetectDiscRawSize(dev, status, stop));
+  if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
+  t.discKind = DetectDiscKind(dev);
+  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  t.dvd = IsDvdKind(t.discKind);
+  t.writesDisc = r.writeFirst;
+  return {t, {}};
+}
+
+Preparation PreparePerformance(AtapiDevice& dev, PreparedTest& t, const StatusFunction& status,
+                               const std::atomic<bool>* stop) {
+  const TestRequest& r = t.request;
+  t.discKind = DetectDiscKind(dev);
+  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  t.dvd = IsDvdKind(t.discKind);
+  // A blank disc can only be written: its range is the raw size and the test writes.
+  t.blank = DiscBlank(dev);
+  t.writeTest = t.blank || r.writeTest;
+  if (r.range) {
+    t.range = *r.range;
+  } else {
+    t.range = WholeDiscRange(t.blank ? DetectDiscRawSize(dev, status, stop)
+                                     : DetectDiscSize(dev, status, stop));
+  }
+  const int64_t end = t.range.end < 32 ? 0 : PerfRangeEnd(t.range.end);
+  if (t.range.start >= end) return Refuse(kRangeRefused);
+  t.range.end = static_cast<int32_t>(end);
+  const bool rate = r.perfKind == PerfTestKind::kAll || r.perfKind == PerfTestKind::kTransferRate;
+  t.writesDisc = t.writeTest && rate && !r.simulation;
+  return {t, {}};
+}
+
+}  // namespace
+
+Preparation PrepareTest(AtapiDevice& dev, const TestRequest& request, const StatusFunction& status,
+                        const std::atomic<bool>* stop) {
+  PreparedTest test;
+  test.request = request;
+  switch (request.kind) {
+    case TestKind::kErrorRate:
+      return PrepareErrorRate(dev, test, status, stop);
+    case TestKind::kGroove:
+      return PrepareGroove(dev, test, status, stop);
+    case TestKind::kPerformance:
+      return PreparePerformance(dev, test, status, stop);
+  }
+  return Refuse("Unknown test !");
+}
+
+}  // namespace dorvex

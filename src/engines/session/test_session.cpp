@@ -1,0 +1,202 @@
+#include "engines/session/test_session.h"
+
+#include "engines/atip/atip_thread.h"
+#include "engines/bler/bler_thread.h"
+#include "engines/perf/perf_thread.h"
+
+namespace dorvex {
+
+namespace {
+
+TestEnd EndOf(ScanEnd end) {
+  switch (end) {
+    case ScanEnd::kDone:
+      return TestEnd::kDone;
+    case ScanEnd::kCancelled:
+      return TestEnd::kCancelled;
+    case ScanEnd::kFailed:
+    case ScanEnd::kNotRun:
+      break;
+  }
+  return TestEnd::kFailed;
+}
+
+bool RanToAnEnd(TestEnd end) {
+  return end == TestEnd::kDone || end == TestEnd::kCancelled;
+}
+
+}  // namespace
+
+TestSession::TestSession(AtapiDevice& dev, TestListener* listener)
+    : dev_(dev), reporter_(listener) {}
+
+TestSession::~TestSession() {
+  Stop();
+  Wait();
+}
+
+bool TestSession::Start(const TestRequest& request) {
+  return Launch(request, std::nullopt);
+}
+
+bool TestSession::Start(const PreparedTest& test) {
+  return Launch(std::nullopt, test);
+}
+
+bool TestSession::Launch(std::optional<TestRequest> request, std::optional<PreparedTest> test) {
+  if (Running()) return false;
+  if (worker_.joinable()) worker_.join();
+  stop_.store(false, std::memory_order_relaxed);
+  results_ = std::make_shared<TestResults>();
+  outcome_ = {};
+  prepared_ = std::move(test);
+  running_.store(true, std::memory_order_release);
+  worker_ = std::thread([this, request] { Body(request); });
+  return true;
+}
+
+void TestSession::Body(std::optional<TestRequest> request) {
+  reporter_.Board() = {};
+  reporter_.Publish();
+  reporter_.Phase(TestPhase::kPreparing);
+  if (request) {
+    Preparation preparation = PrepareTest(
+        dev_, *request, [this](const std::string& text) { reporter_.Status(text); }, &stop_);
+    if (!preparation.test && !stop_.load(std::memory_order_relaxed)) {
+      outcome_.end = TestEnd::kRefused;
+      outcome_.reason = preparation.refusal;
+      reporter_.Status(preparation.refusal);
+      Finish();
+      return;
+    }
+    prepared_ = std::move(preparation.test);
+  }
+  // A stop during the waits before the test ends it there.
+  if (stop_.load(std::memory_order_relaxed)) {
+    outcome_.end = TestEnd::kCancelled;
+    reporter_.Status("Cancelled.");
+  } else {
+    reporter_.Phase(TestPhase::kTesting);
+    Run(*prepared_);
+  }
+  Finish();
+}
+
+void TestSession::Run(const PreparedTest& t) {
+  TestResults* results = results_.get();
+  const TestRequest& r = t.request;
+  switch (r.kind) {
+    case TestKind::kErrorRate: {
+      TestParams::ErrorRate params;
+      params.device = &dev_;
+      params.isDvd = t.dvd;
+      params.startLba = t.range.start;
+      params.endLba = t.range.end;
+      params.speed = r.speed.speed;
+      params.piSum = params.piSumSeparate = static_cast<int16_t>(r.piSum);
+      params.pifSum = static_cast<int16_t>(r.pifSum);
+      params.results = results;
+      BlerThread thread(params, reporter_);
+      RunThread(thread);
+      const BlerState& s = thread.State();
+      outcome_.end = EndOf(thread.Outcome().end);
+      outcome_.reason = thread.Outcome().reason;
+      outcome_.total1 = t.dvd ? s.totalPi : s.totalC1;
+      outcome_.total2 = t.dvd ? s.totalPif : s.totalC2;
+      outcome_.average1 = t.dvd ? s.averagePi : s.averageC1;
+      outcome_.average2 = t.dvd ? s.averagePif : s.averageC2;
+      const bool anySamples = !results->cdSamples.empty() || !results->dvdSamples.empty() ||
+                              !results->piSamples.empty() || !results->pifSamples.empty();
+      outcome_.saveResults = RanToAnEnd(outcome_.end) || anySamples;
+      break;
+    }
+    case TestKind::kGroove: {
+      TestParams::Atip params;
+      params.device = &dev_;
+      params.isDvd = t.dvd;
+      params.writeFirst = r.writeFirst;
+      params.startLba = t.range.start;
+      params.endLba = t.range.end;
+      params.speed = r.speed.speed;
+      params.results = results;
+      AtipThread thread(params, reporter_);
+      RunThread(thread);
+      const AtipState& s = thread.State();
+      outcome_.end = EndOf(thread.Outcome().end);
+      outcome_.reason = thread.Outcome().reason;
+      outcome_.total1 = s.totalErrors;
+      outcome_.total2 = s.totalContinuous;
+      outcome_.average1 = s.averageErrors;
+      outcome_.average2 = s.averageContinuous;
+      outcome_.saveResults = RanToAnEnd(outcome_.end) || !results->atipSamples.empty();
+      break;
+    }
+    case TestKind::kPerformance: {
+      TestParams::Performance params;
+      params.device = &dev_;
+      params.isDvd = t.dvd;
+      params.writeTest = t.writeTest;
+      params.simulation = r.simulation;
+      params.testKind = r.perfKind;
+      params.startLba = t.range.start;
+      params.endLba = t.range.end;
+      params.results = results;
+      PerfThread thread(params, reporter_);
+      RunThread(thread);
+      outcome_.perfParts = thread.Outcomes();
+      outcome_.saveResults = !results->ratePoints.empty();
+      if (outcome_.perfParts.empty()) {
+        outcome_.end = TestEnd::kFailed;
+        outcome_.reason = thread.Refusal();
+        break;
+      }
+      outcome_.end = TestEnd::kDone;
+      for (const PerfPartOutcome& part : outcome_.perfParts) {
+        if (part.end == ScanEnd::kFailed) {
+          outcome_.end = TestEnd::kFailed;
+          outcome_.reason = part.message;
+        } else if (part.end == ScanEnd::kCancelled && outcome_.end == TestEnd::kDone) {
+          outcome_.end = TestEnd::kCancelled;
+        }
+      }
+      break;
+    }
+  }
+}
+
+void TestSession::RunThread(TestThread& thread) {
+  {
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    thread_ = &thread;
+    if (stop_.load(std::memory_order_relaxed)) thread.Terminate();
+  }
+  thread.RunHere();
+  std::lock_guard<std::mutex> lock(threadMutex_);
+  thread_ = nullptr;
+}
+
+void TestSession::Finish() {
+  {
+    std::lock_guard<std::mutex> lock(endMutex_);
+    running_.store(false, std::memory_order_release);
+  }
+  reporter_.Phase(TestPhase::kEnded);
+  ended_.notify_all();
+}
+
+void TestSession::Stop() {
+  stop_.store(true, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(threadMutex_);
+  if (thread_ != nullptr) thread_->Terminate();
+}
+
+bool TestSession::WaitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(endMutex_);
+  return ended_.wait_for(lock, timeout, [this] { return !Running(); });
+}
+
+void TestSession::Wait() {
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+}  // namespace dorvex

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drive/atapi_device.h"
+#include "engines/frame/reporter.h"
+#include "engines/frame/test_results.h"
+#include "engines/frame/test_thread.h"
+#include "engines/perf/perf_run.h"
+#include "engines/session/prepare_test.h"
+#include "engines/session/test_request.h"
+
+namespace dorvex {
+
+enum class TestEnd {
+  kRefused,    // nothing ran: the request was refused (reason says why)
+  kFailed,     // the test stopped on a failure (reason says why)
+  kDone,       // "Done."
+  kCancelled,  // stopped by the user
+};
+
+// How a test ended, and what a front end needs besides the samples to report it.
+struct TestOutcome {
+  TestEnd end = TestEnd::kRefused;
+  std::string reason;
+  // The samples are worth saving: the test ran to an end, or it gathered some before it failed.
+  bool saveResults = false;
+  // Error-rate and groove scans: the totals and averages as the test kept them (the first and
+  // the second count of its samples).
+  int64_t total1 = 0;
+  int64_t total2 = 0;
+  double average1 = 0.0;
+  double average2 = 0.0;
+  // Performance tests: how each part that ran ended.
+  std::vector<PerfPartOutcome> perfParts;
+};
+
+// Runs one test at a time on a drive, for any front end: the checks before it (with the waits
+// for the drive), the test itself, and its end. Everything runs on the session's own thread;
+// the front end reads the figures, events and samples at its own pace and the test never
+// waits for it. A listener, when given, follows every report on the session's thread (the
+// command line prints from it).
+//
+// Start, Results, Prepared and Outcome belong to the owner's thread; Stop, Running,
+// CurrentFigures and TakeEvents may be called from any thread (TakeEvents by one reader).
+class TestSession {
+ public:
+  explicit TestSession(AtapiDevice& dev, TestListener* listener = nullptr);
+  // Stops a running test and waits for its end: the drive leaves its measuring mode first.
+  ~TestSession();
+  TestSession(const TestSession&) = delete;
+  TestSession& operator=(const TestSession&) = delete;
+
+  // Prepares and runs a test. False when a test is still running.
+  bool Start(const TestRequest& request);
+  // Runs a test already prepared (a front end that asks the user between the two).
+  bool Start(const PreparedTest& test);
+  // Asks the test (or the waits before it) to stop at the next check. Never blocks.
+  void Stop();
+  bool Running() const { return running_.load(std::memory_order_acquire); }
+  // Waits until the test has ended, at most `timeout`; true when it has.
+  bool WaitFor(std::chrono::milliseconds timeout);
+  void Wait();
+
+  // The displays as last published.
+  Figures CurrentFigures() const { return reporter_.Snapshot(); }
+  // Status texts and phases since the last call; TestPhase::kEnded comes last, once the
+  // outcome is there to read.
+  std::vector<TestEvent> TakeEvents() { return reporter_.TakeEvents(); }
+  // The samples of the last test started (empty before any).
+  std::shared_ptr<const TestResults> Results() const { return results_; }
+  // The last test as prepared: set by Start(PreparedTest) at once, by Start(TestRequest) once
+  // the test has ended; none when the request was refused.
+  const std::optional<PreparedTest>& Prepared() const { return prepared_; }
+  // Valid once the test has ended.
+  const TestOutcome& Outcome() const { return outcome_; }
+
+ private:
+  bool Launch(std::optional<TestRequest> request, std::optional<PreparedTest> test);
+  void Body(std::optional<TestRequest> request);
+  void Run(const PreparedTest& test);
+  // Runs `thread` on the session's thread, reachable by Stop while it runs.
+  void RunThread(TestThread& thread);
+  void Finish();
+
+  AtapiDevice& dev_;
+  Reporter reporter_;
+  std::shared_ptr<TestResults> results_ = std::make_shared<TestResults>();
+  std::optional<PreparedTest> prepared_;
+  TestOutcome outcome_;
+
+  std::thread worker_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stop_{false};
+  std::mutex threadMutex_;
+  TestThread* thread_ = nullptr;  // the running test, under threadMutex_
+  std::mutex endMutex_;
+  std::condition_variable ended_;
+};
+
+}  // namespace dorvex

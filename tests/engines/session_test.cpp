@@ -1,0 +1,202 @@
+// The test session on virtual drives: what it checks before a test, a stop during each of its
+// waits, and a front end that reads at its own pace while the test runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "drive/commands/tray.h"
+#include "engines/session/test_session.h"
+#include "virtual/virtual_backend.h"
+
+namespace dorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<AtapiDevice> VirtualDevice(const std::string& spec) {
+  std::string error;
+  Backends backends;
+  backends.extra.push_back(MakeVirtualBackend({spec}, 0.0, error));
+  auto dev = std::make_unique<AtapiDevice>(TransportMode::Spti, std::move(backends));
+  EXPECT_TRUE(dev->SelectDrive(0)) << spec << ": " << error;
+  return dev;
+}
+
+// Calls `onStatus` for every status text, on the session's thread.
+class StatusHook final : public TestListener {
+ public:
+  std::function<void(const std::string&)> onStatus;
+  std::vector<std::string> texts;
+  void OnStatus(const std::string& text) override {
+    texts.push_back(text);
+    if (onStatus) onStatus(text);
+  }
+};
+
+TestRequest ErrorRate(std::optional<ScanRange> range = std::nullopt) {
+  TestRequest r;
+  r.kind = TestKind::kErrorRate;
+  r.range = range;
+  return r;
+}
+
+TEST(TestSession, RefusalsComeBeforeAnyTestAndSayWhy) {
+  const struct {
+    const char* spec;
+    TestRequest request;
+    const char* refusal;
+  } cases[] = {
+      {"empty", ErrorRate(), "Test range error !"},
+      {"cd-r", ErrorRate(ScanRange{2000, 1000, "7D0", "3E8"}), "Test range error !"},
+      {"dvd+r",
+       [] {
+         TestRequest r = ErrorRate();
+         r.pifSum = 0;
+         return r;
+       }(),
+       "PI/PIF sum must be between 1 and 32767 !"},
+      {"empty",
+       [] {
+         TestRequest r;
+         r.kind = TestKind::kPerformance;
+         return r;
+       }(),
+       "No disc in the drive."},
+  };
+  for (const auto& c : cases) {
+    auto dev = VirtualDevice(c.spec);
+    TestSession session(*dev);
+    ASSERT_TRUE(session.Start(c.request));
+    session.Wait();
+    EXPECT_EQ(session.Outcome().end, TestEnd::kRefused) << c.refusal;
+    EXPECT_EQ(session.Outcome().reason, c.refusal);
+    EXPECT_FALSE(session.Outcome().saveResults);
+    // The refusal is the last status text; the end follows it.
+    std::vector<TestEvent> events = session.TakeEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].text, c.refusal);
+    EXPECT_EQ(events.back().phase, TestPhase::kEnded);
+  }
+}
+
+TEST(TestSession, PreparesTheRangeAndTheWriteDecision) {
+  auto dev = VirtualDevice("cd-r-blank");
+  TestRequest request;
+  request.kind = TestKind::kPerformance;
+  request.perfKind = PerfTestKind::kTransferRate;
+  const Preparation p = PrepareTest(*dev, request, {});
+  ASSERT_TRUE(p.test) << p.refusal;
+  // A blank disc: its raw size, written; the end lowered to a multiple of 32 less 32.
+  EXPECT_TRUE(p.test->blank);
+  EXPECT_TRUE(p.test->writeTest);
+  EXPECT_TRUE(p.test->writesDisc);
+  EXPECT_EQ(p.test->range.end % 32, 0);
+  request.simulation = true;
+  EXPECT_FALSE(PrepareTest(*dev, request, {}).test->writesDisc);
+}
+
+// A stop while the session waits ends the test within a second of the drive's time, as
+// "Cancelled." and without running the test.
+TEST(TestSession, AStopDuringAWaitEndsItWithinASecond) {
+  const fs::path profile = fs::temp_directory_path() / "dorvex-session-slow-spin.json";
+  // An hour to spin up: the disc is never ready within the sixty seconds of a wait.
+  std::ofstream(profile)
+      << R"({"drive": {"model": "writer", "spinUpSeconds": 3600}, "disc": "cd-r"})";
+  const struct {
+    const char* name;
+    TestRequest request;
+    const char* waitText;  // the status text of the wait
+  } cases[] = {
+      {"not ready while measuring the recorded size", ErrorRate(), "Detecting disc size ..."},
+      {"not ready while measuring the raw size",
+       [] {
+         TestRequest r;
+         r.kind = TestKind::kGroove;
+         return r;
+       }(),
+       "Detecting disc raw size ..."},
+  };
+  for (const auto& c : cases) {
+    auto dev = VirtualDevice(profile.string());
+    // The tray goes out and in: the drive spins up again, for an hour.
+    ASSERT_TRUE(EjectTray(*dev));
+    ASSERT_TRUE(LoadTray(*dev));
+    StatusHook hook;
+    TestSession session(*dev, &hook);
+    int64_t stoppedAt = -1;
+    hook.onStatus = [&](const std::string& text) {
+      if (text == c.waitText && stoppedAt < 0) {
+        stoppedAt = dev->GetClock().NowNanos();
+        session.Stop();
+      }
+    };
+    ASSERT_TRUE(session.Start(c.request));
+    ASSERT_TRUE(session.WaitFor(std::chrono::seconds(30))) << c.name;
+    session.Wait();
+    ASSERT_GE(stoppedAt, 0) << c.name;
+    EXPECT_LT(dev->GetClock().NowNanos() - stoppedAt, 1'000'000'000) << c.name;
+    EXPECT_EQ(session.Outcome().end, TestEnd::kCancelled) << c.name;
+    EXPECT_TRUE(session.Results()->cdSamples.empty()) << c.name;
+  }
+  fs::remove(profile);
+}
+
+TEST(TestSession, AReaderFollowsAScanWithoutHoldingItUp) {
+  auto dev = VirtualDevice("dvd+r");
+  TestSession session(*dev);
+  ASSERT_TRUE(session.Start(ErrorRate(ScanRange{0, 0x40000, "0", "40000"})));
+  EXPECT_FALSE(session.Start(ErrorRate()));  // one test at a time
+  size_t seen = 0;
+  std::vector<std::string> texts;
+  bool ended = false;
+  while (!ended) {
+    for (const TestEvent& e : session.TakeEvents()) {
+      if (e.kind == TestEvent::Kind::kStatus) texts.push_back(e.text);
+      if (e.kind == TestEvent::Kind::kPhase && e.phase == TestPhase::kEnded) ended = true;
+    }
+    const auto results = session.Results();
+    const size_t n = results->piSamples.size();
+    for (size_t i = seen; i < n; ++i) {
+      if (i > 0) {
+        ASSERT_GT(results->piSamples[i].position, results->piSamples[i - 1].position);
+      }
+    }
+    seen = n;
+    const Figures f = session.CurrentFigures();
+    EXPECT_LE(f[Display::kProgress].value, 100.0);
+  }
+  EXPECT_FALSE(session.Running());
+  EXPECT_EQ(session.Outcome().end, TestEnd::kDone);
+  EXPECT_TRUE(session.Outcome().saveResults);
+  EXPECT_EQ(texts.back(), "Done.");
+  EXPECT_EQ(FigureText(session.CurrentFigures()[Display::kProgress]), "100.0");
+  EXPECT_GT(session.Results()->piSamples.size(), 0u);
+}
+
+TEST(Figures, TextsAsTheDisplaysShowThem) {
+  const auto text = [](FigureFormat format, double value, int32_t lba = 0) {
+    Figures f;
+    if (format == FigureFormat::kCdPosition || format == FigureFormat::kDecimalPosition ||
+        format == FigureFormat::kHexPosition) {
+      f.SetPosition(Display::kPosition, format, lba, 1, 2, 3);
+    } else {
+      f.Set(Display::kPosition, format, value);
+    }
+    return FigureText(f[Display::kPosition]);
+  };
+  EXPECT_EQ(FigureText(Figure{}), "");
+  EXPECT_EQ(text(FigureFormat::kInteger, 2147483647.0), "2147483647");
+  EXPECT_EQ(text(FigureFormat::kInteger, 6e10), "60000000000");
+  EXPECT_EQ(text(FigureFormat::kAverage, 702.83), "702.80");
+  EXPECT_EQ(text(FigureFormat::kRate, 8.0), "8.0");
+  EXPECT_EQ(text(FigureFormat::kCdPosition, 0, 4500), "01:02:03 (1194h)");
+  EXPECT_EQ(text(FigureFormat::kDecimalPosition, 0, 4500), "4500");
+  EXPECT_EQ(text(FigureFormat::kHexPosition, 0, 4500), "1194h");
+}
+
+}  // namespace
+}  // namespace dorvex
