@@ -12,7 +12,7 @@ using namespace dorvex::ui;
 
 class LogicTest : public QObject {
   Q_OBJECT
- private slots:
+ private Q_SLOTS:
   void MsfBoxes_data() {
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("s");

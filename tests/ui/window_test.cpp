@@ -28,7 +28,7 @@ bool IsCdStatus(const QString& text) {
 
 class WindowTest : public QObject {
   Q_OBJECT
- private slots:
+ private Q_SLOTS:
   void StartUpListsTheDrivesAndSetsUpTheFirstDisc() {
     WindowFixture f;
     MainWindow* w = f.Open({"cd-r", "dvd+r-dl"});

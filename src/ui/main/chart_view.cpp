@@ -1,3 +1,5 @@
+// The chart library's header uses Qt's plain keywords; nothing here includes the core.
+#undef QT_NO_KEYWORDS
 #include "ui/main/chart_view.h"
 
 #include <qcustomplot.h>
@@ -42,21 +44,59 @@ void ChartView::SetData(const std::vector<double>& keys, const std::vector<doubl
   const QVector<double> v(values.begin(), values.end());
   if (bars_ != nullptr) {
     bars_->setData(k, v, true);
-    // One bar per sample, touching its neighbours.
-    if (k.size() > 1) bars_->setWidth((k.back() - k.front()) / static_cast<double>(k.size() - 1));
   } else {
     line_->setData(k, v, true);
   }
-  if (bottomMax_ <= 0 && !k.isEmpty())
-    plot_->xAxis->setRange(k.front(), std::max(k.back(), k.front() + 1));
-  if (leftMax_ <= 0 && !v.isEmpty()) {
-    plot_->yAxis->setRange(0, std::max(1.0, *std::max_element(v.begin(), v.end()) * 1.1));
+  Rescale();
+}
+
+void ChartView::Append(const std::vector<double>& keys, const std::vector<double>& values) {
+  if (keys.empty()) return;
+  const QVector<double> k(keys.begin(), keys.end());
+  const QVector<double> v(values.begin(), values.end());
+  if (bars_ != nullptr) {
+    bars_->addData(k, v, true);
+  } else {
+    line_->addData(k, v, true);
   }
+  Rescale();
+}
+
+void ChartView::Rescale() {
+  const int n = PointCount();
+  if (n == 0) {
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+    return;
+  }
+  bool found = false;
+  const QCPRange keys = bars_ != nullptr ? bars_->getKeyRange(found) : line_->getKeyRange(found);
+  // One bar per sample, touching its neighbours.
+  if (bars_ != nullptr && n > 1) bars_->setWidth(keys.size() / static_cast<double>(n - 1));
+  if (bottomMax_ <= 0) plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1));
+  if (leftMax_ <= 0) plot_->yAxis->setRange(0, std::max(1.0, MaxValue() * 1.1));
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ChartView::Clear() {
   SetData({}, {});
+}
+
+double ChartView::MaxValue() const {
+  bool found = false;
+  const QCPRange range =
+      bars_ != nullptr ? bars_->getValueRange(found) : line_->getValueRange(found);
+  return found ? std::max(0.0, range.upper) : 0.0;
+}
+
+void ChartView::RemoveHighest() {
+  QSharedPointer<QCPBarsDataContainer> points = bars_ != nullptr ? bars_->data() : nullptr;
+  if (points.isNull() || points->isEmpty()) return;
+  auto highest = points->constBegin();
+  for (auto it = points->constBegin(); it != points->constEnd(); ++it) {
+    if (it->value > highest->value) highest = it;
+  }
+  points->remove(highest->key);
+  Rescale();
 }
 
 int ChartView::PointCount() const {

@@ -22,7 +22,13 @@ class ChartView : public QWidget {
   void SetTitle(const QString& title);
   QString Title() const;
   void SetData(const std::vector<double>& keys, const std::vector<double>& values);
+  // Adds points after the last (real-time charts).
+  void Append(const std::vector<double>& keys, const std::vector<double>& values);
   void Clear();
+  // The largest value, 0 without points.
+  double MaxValue() const;
+  // Deletes the point with the largest value.
+  void RemoveHighest();
   int PointCount() const;
   // Fixed axis ends (0 leaves the axis automatic).
   void SetAxisMaxima(double bottom, double left);
@@ -32,6 +38,7 @@ class ChartView : public QWidget {
   QCPTextElement* title_;
   QCPBars* bars_ = nullptr;
   QCPGraph* line_ = nullptr;
+  void Rescale();
   double bottomMax_ = 0, leftMax_ = 0;
 };
 

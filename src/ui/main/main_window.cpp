@@ -40,6 +40,36 @@ QString NoDriveReasons(const AtapiDevice* dev) {
   return text;
 }
 
+// Which label shows which figure of a test, page by page.
+std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& st,
+                                     const std::array<ChartView*, 5>& charts) {
+  std::array<PageViews, 3> views;
+  for (int page = 0; page < 2; ++page) {
+    const ScanStatusLabels& l = st.scan[page];
+    auto& labels = views[page].labels;
+    const std::pair<Display, QLabel*> shown[] = {
+        {Display::kCurrent1, l.cur1},     {Display::kCurrent2, l.cur2},
+        {Display::kAverage1, l.avg1},     {Display::kAverage2, l.avg2},
+        {Display::kTotal1, l.tot1},       {Display::kTotal2, l.tot2},
+        {Display::kPosition, l.position}, {Display::kSpeed, l.speedX},
+        {Display::kProgress, l.progress}};
+    for (const auto& [display, label] : shown) labels[static_cast<size_t>(display)] = label;
+    views[page].chart1 = charts[page * 2];
+    views[page].chart2 = charts[page * 2 + 1];
+  }
+  const std::pair<Display, QLabel*> perf[] = {
+      {Display::kProgress, st.progress2}, {Display::kStartRate, s.txStart},
+      {Display::kCurrentRate, s.txCur},   {Display::kEndRate, s.txEnd},
+      {Display::kAverageRate, s.txAvg},   {Display::kFullMax, s.fullMax},
+      {Display::kFullAvg, s.fullAvg},     {Display::kThirdMax, s.thirdMax},
+      {Display::kThirdAvg, s.thirdAvg},   {Display::kRandomMax, s.randMax},
+      {Display::kRandomAvg, s.randAvg},   {Display::kLtlMax, s.ltlMax},
+      {Display::kLtlAvg, s.ltlAvg}};
+  for (const auto& [display, label] : perf) views[2].labels[static_cast<size_t>(display)] = label;
+  views[2].chart1 = charts[4];
+  return views;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(WindowOptions options, QWidget* parent)
@@ -48,13 +78,14 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   setWindowTitle(
       QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion())));
   setMinimumWidth(200);
-  control_ = new TestControl(this);
-  connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
-  connect(control_, &TestControl::Finished, this, &MainWindow::TestDone);
   BuildMenus();
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
+  control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
+  connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
+  connect(control_, &TestControl::Finished, this, &MainWindow::TestDone);
   ConnectControls();
   options_.dialogs.FillDefaults(this, &settings_.lastFolder);
   checkDisc_.setObjectName("tmrCheckDisc");

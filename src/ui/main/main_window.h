@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "drive/atapi_device.h"
@@ -64,7 +65,7 @@ class MainWindow : public QMainWindow {
   // Shows function page 0 (error rate), 1 (ATIP/ADIP) or 2 (performance).
   void ShowPage(int page);
 
- signals:
+ Q_SIGNALS:
   // A test has ended and the window is idle again.
   void TestFinished();
 
@@ -94,7 +95,10 @@ class MainWindow : public QMainWindow {
 
   // Tests.
   std::optional<std::string> ReadChoice(int page, int perfKind, TestChoice& choice);
+  void TestBegins(int page);
   void TestDone();
+  void ShowMaxima(int page, const TestResults& results);
+  void RemoveSpike();
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
   void NotYet();
@@ -123,6 +127,7 @@ class MainWindow : public QMainWindow {
   QAction *aspiDriver_ = nullptr, *sptiDriver_ = nullptr;
   QTimer checkDisc_;  // tmrCheckDisc
   bool sizeCheckRunning_ = false;
+  std::atomic<bool> sizeStop_{false};
   TestControl* control_ = nullptr;
 };
 

@@ -156,7 +156,7 @@ void MainWindow::BuildPages() {
       tabs->setCurrentIndex(index);
     }
   });
-  emit functions_->currentChanged(0);
+  Q_EMIT functions_->currentChanged(0);
 }
 
 void MainWindow::BuildStatusBar() {

@@ -11,6 +11,7 @@
 #include "drive/identify/identify.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
+#include "system/text.h"
 #include "ui/main/chart_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/range_group.h"
@@ -22,16 +23,6 @@ namespace {
 // Performance test kinds the buttons start.
 constexpr int kPerfAll = 0, kPerfThird = 2, kPerfRandom = 4, kPerfFull = 6, kPerfLtl = 8,
               kPerfRate = 9, kPerfSeeks = 11;
-
-// Status texts of a worker, shown on the user-interface thread.
-class QueuedStatus final : public StatusBar {
- public:
-  explicit QueuedStatus(std::function<void(QString)> show) : show_(std::move(show)) {}
-  void SetStatusText(const std::string& text) override { show_(QString::fromStdString(text)); }
-
- private:
-  std::function<void(QString)> show_;
-};
 
 }  // namespace
 
@@ -63,6 +54,11 @@ void MainWindow::ConnectControls() {
 
 std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestChoice& c) {
   c.page = page;
+  c.dvd = disc_.isDvd;
+  TestRequest& r = c.request;
+  r.kind = page == 0   ? TestKind::kErrorRate
+           : page == 1 ? TestKind::kGroove
+                       : TestKind::kPerformance;
   RangeGroup* group = page == 0 ? settingsPanes_.range0 : settingsPanes_.range1;
   bool blank = false;
   if (page == 2) {
@@ -78,26 +74,27 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
     if (!pi) return pi.refusal;
     const auto pif = ReadSumBox(settingsPanes_.poSum0->text().toStdString());
     if (!pif) return pif.refusal;
-    c.piSum = *pi.value;
-    c.pifSum = *pif.value;
+    r.piSum = *pi.value;
+    r.pifSum = *pif.value;
   }
-  c.autoRange = boxes.mode == RangeMode::kAutoDetect;
-  c.startLba = range.value->start;
-  c.endLba = range.value->end;
-  if (!c.autoRange) {
-    group->SetBoxes(AgreeingBoxes(boxes, *range.value));
-    if (c.startLba >= c.endLba) return "Test range error !";
+  if (boxes.mode != RangeMode::kAutoDetect) {
+    // The boxes of the other form show the same range.
+    const RangeBoxes agreed = AgreeingBoxes(boxes, *range.value);
+    group->SetBoxes(agreed);
+    if (range.value->start >= range.value->end) return std::string(kRangeRefused);
+    r.range = ScanRange{range.value->start, range.value->end, agreed.lbaStart, agreed.lbaEnd};
   }
   if (page < 2) {
     QComboBox* speed = page == 0 ? settingsPanes_.speed0 : settingsPanes_.speed1;
-    c.speed = SpeedOfEntry(speed->currentText().toStdString());
+    const std::string text = speed->currentText().toStdString();
+    r.speed = ScanSpeedChoice{SpeedOfEntry(text), text};
     c.realtimeChart = (page == 0 ? settingsPanes_.rtChart0 : settingsPanes_.rtChart1)->isChecked();
-    c.writeFirst = page == 1 && settingsPanes_.write1->isChecked();
+    r.writeFirst = page == 1 && settingsPanes_.write1->isChecked();
   } else {
-    c.perfKind = perfKind;
+    r.perfKind = static_cast<PerfTestKind>(perfKind);
     if (blank) settingsPanes_.write2->setChecked(true);
-    c.writeTest = blank || settingsPanes_.write2->isChecked();
-    c.simulation = settingsPanes_.testWrite->isChecked();
+    r.writeTest = blank || settingsPanes_.write2->isChecked();
+    r.simulation = settingsPanes_.testWrite->isChecked();
   }
   return std::nullopt;
 }
@@ -107,8 +104,9 @@ void MainWindow::StartTest(int perfKind) {
   const int page = functions_->currentIndex();
   TestChoice choice;
   if (const auto refusal = ReadChoice(page, perfKind, choice)) {
+    // Refused before anything changed: the window and the last results stay as they were.
     ShowStatus(QString::fromStdString(*refusal));
-    if (*refusal != "Test range error !")
+    if (*refusal != kRangeRefused)
       Tell(UserDialogs::Icon::kWarning, QString::fromStdString(*refusal));
     return;
   }
@@ -124,36 +122,98 @@ void MainWindow::StartTest(int perfKind) {
       l.row2->setText("Cont.");
     }
   }
-  if (const auto refusal = control_->Start(*device_, choice)) {
-    ShowStatus(QString::fromStdString(*refusal));
+  if (!control_->Start(*device_, choice)) {
     EnableControls();
     return;
   }
-  // Started: the page's last results give way to the new ones.
-  if (page == 0) {
-    charts_[0]->Clear();
-    charts_[1]->Clear();
-    ResetScanLabels(statusPanes_.scan[0]);
-  } else if (page == 1) {
-    charts_[2]->Clear();
-    charts_[3]->Clear();
-    ResetScanLabels(statusPanes_.scan[1]);
-  } else if (perfKind == kPerfAll || perfKind == kPerfRate) {
-    charts_[4]->Clear();
-  }
+  // Measuring the disc first may wait up to a minute for the drive: Esc stops that wait too.
+  if (!choice.request.range) QApplication::setOverrideCursor(Qt::BusyCursor);
   lastTestPage_ = page;
+}
+
+void MainWindow::TestBegins(int page) {
+  if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+  // The test runs: the page's last results give way to the new ones.
+  if (page < 2) {
+    charts_[page * 2]->Clear();
+    charts_[page * 2 + 1]->Clear();
+    ResetScanLabels(statusPanes_.scan[page]);
+  } else {
+    const PerfTestKind kind = control_->Choice().request.perfKind;
+    // Seek tests alone keep the last transfer-rate curve.
+    if (kind == PerfTestKind::kAll || kind == PerfTestKind::kTransferRate) charts_[4]->Clear();
+  }
 }
 
 void MainWindow::StopTest() {
   control_->Stop();
+  sizeStop_ = true;
 }
 
 void MainWindow::TestDone() {
-  if (lastTestPage_ == 0) statusPanes_.scan[0].header->setText("Maximum");
-  if (lastTestPage_ == 1) statusPanes_.scan[1].header->setText("Max.");
+  const int page = control_->Choice().page;
+  const TestChoice& choice = control_->Choice();
+  const auto results = control_->Results(page);
+  if (control_->Ran() && results != nullptr && page < 2) {
+    if (!choice.realtimeChart) control_->DrawCharts(page);
+    ShowMaxima(page, *results);
+    if (page == 0 && settingsPanes_.removeSpike0->isChecked()) RemoveSpike();
+  }
+  // A measured range shows in the page's boxes.
+  if (!choice.request.range && page < 2 && control_->Prepared()) {
+    RangeGroup* group = page == 0 ? settingsPanes_.range0 : settingsPanes_.range1;
+    RangeBoxes boxes = group->Boxes();
+    boxes.lbaEnd = SizeHexText(static_cast<uint32_t>(control_->Prepared()->range.end));
+    boxes.end = MsfOf(control_->Prepared()->range.end);
+    group->SetBoxes(boxes);
+  }
+  if (page == 0) statusPanes_.scan[0].header->setText("Maximum");
+  if (page == 1) statusPanes_.scan[1].header->setText("Max.");
   EnableControls();
-  emit TestFinished();
+  Q_EMIT TestFinished();
   if (closeAfterTest_) close();
+}
+
+void MainWindow::ShowMaxima(int page, const TestResults& r) {
+  const ScanStatusLabels& l = statusPanes_.scan[page];
+  if (page == 0) {
+    int32_t max1 = 0, max2 = 0;
+    const auto take = [](int32_t& max, int32_t value) {
+      if (value != kUnreadableCount && value > max) max = value;
+    };
+    const bool separate = control_->Choice().dvd &&
+                          control_->Choice().request.piSum != control_->Choice().request.pifSum;
+    if (!separate) {
+      for (const ScanSample& s : control_->Choice().dvd ? r.dvdSamples : r.cdSamples) {
+        take(max1, s.count1);
+        take(max2, s.count2);
+      }
+    } else {
+      for (const ScanSample& s : r.piSamples) take(max1, s.count1);
+      for (const ScanSample& s : r.pifSamples) take(max2, s.count1);
+    }
+    l.cur1->setText(QString::number(max1));
+    l.cur2->setText(QString::number(max2));
+    return;
+  }
+  double percent = 0.0;
+  int32_t continuous = 0;
+  for (const ScanSample& s : r.atipSamples) {
+    if (s.count3 > 0) percent = std::max(percent, s.count1 * 100.0 / s.count3);
+    continuous = std::max(continuous, s.count2);
+  }
+  l.cur1->setText(QString::fromStdString(FormatRate(percent)));
+  l.cur2->setText(QString::number(continuous));
+}
+
+void MainWindow::RemoveSpike() {
+  // The drive's error counter reports one equal spike in both counts at once.
+  const double m1 = charts_[0]->MaxValue();
+  const double m2 = charts_[1]->MaxValue();
+  if (m1 == m2 && m1 > 180) {
+    charts_[0]->RemoveHighest();
+    charts_[1]->RemoveHighest();
+  }
 }
 
 void MainWindow::ShowPage(int page) {
@@ -165,17 +225,19 @@ void MainWindow::CheckDiscSize(int page) {
   // Up to a minute of waiting for the drive: measured off the user-interface thread, with the
   // window locked and showing that it is busy.
   sizeCheckRunning_ = true;
-  DisableControls();
-  stopTest_->setEnabled(false);
+  sizeStop_ = false;
+  DisableControls();  // Stop (Esc) ends the wait
   QApplication::setOverrideCursor(Qt::BusyCursor);
   AtapiDevice* dev = device_.get();
   auto size = std::make_shared<uint32_t>(0);
   QThread* worker = QThread::create([this, dev, page, size] {
-    QueuedStatus status([this](QString text) {
+    // Status texts of the worker, shown on the user-interface thread.
+    const StatusFunction status = [this](const std::string& text) {
       QMetaObject::invokeMethod(
-          this, [this, text] { ShowStatus(text); }, Qt::QueuedConnection);
-    });
-    *size = page == 0 ? DetectDiscSize(*dev, &status) : DetectDiscRawSize(*dev, &status);
+          this, [this, t = QString::fromStdString(text)] { ShowStatus(t); }, Qt::QueuedConnection);
+    };
+    *size = page == 0 ? DetectDiscSize(*dev, status, &sizeStop_)
+                      : DetectDiscRawSize(*dev, status, &sizeStop_);
   });
   connect(worker, &QThread::finished, this, [this, worker, page, size] {
     worker->deleteLater();
