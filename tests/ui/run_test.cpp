@@ -144,6 +144,8 @@ class RunTest : public QObject {
     QVERIFY(WaitForEnd(w));
     QCOMPARE(f.Panel(0), QString("Done."));
     QVERIFY2(f.Find<QLabel>(result)->text() != "0.0", qPrintable(f.Find<QLabel>(result)->text()));
+    // The curve is drawn even when the test ends between two looks of the window.
+    if (button == "cmdTxRate") QVERIFY(f.Find<ChartView>("chPERF")->PointCount() > 0);
     QCOMPARE(w->LastTestPage(), 2);
   }
 

@@ -21,7 +21,8 @@ ChartView::ChartView(const QString& name, Kind kind, QWidget* parent)
   plot_->plotLayout()->addElement(0, 0, title_);
   if (kind == Kind::kBars) {
     bars_ = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars_->setPen(Qt::NoPen);
+    // An outline of the bar's colour: a bar narrower than a pixel still shows.
+    bars_->setPen(QPen(QColor(0, 0, 255), 0));
     bars_->setBrush(QColor(0, 0, 255));
   } else {
     line_ = plot_->addGraph();

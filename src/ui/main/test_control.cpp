@@ -100,7 +100,7 @@ void TestControl::Poll() {
     } else if (event.phase == TestPhase::kEnded) {
       if (testing_) {
         ShowFigures();
-        if (choice_.realtimeChart) AppendSamples(false);
+        if (DrawsWhileRunning()) AppendSamples(false);
       }
       poll_.stop();
       active_ = false;
@@ -110,7 +110,12 @@ void TestControl::Poll() {
   }
   if (!testing_) return;
   ShowFigures();
-  if (choice_.realtimeChart || choice_.page == 2) AppendSamples(false);
+  if (DrawsWhileRunning()) AppendSamples(false);
+}
+
+// The transfer-rate curve always grows as it is measured; the scans' charts only when asked.
+bool TestControl::DrawsWhileRunning() const {
+  return choice_.realtimeChart || choice_.page == 2;
 }
 
 void TestControl::ShowFigures() {

@@ -72,6 +72,7 @@ class TestControl : public QObject {
   void Poll();
   void ShowFigures();
   void AppendSamples(bool all);
+  bool DrawsWhileRunning() const;
 
   std::array<PageViews, 3> views_;
   AtapiDevice* device_ = nullptr;
