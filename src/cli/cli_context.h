@@ -15,7 +15,7 @@ namespace dorvex::cli {
 
 // Options every command shares.
 struct GlobalOptions {
-  std::vector<std::string> virtualDrives;  // --virtual-drive SPEC (repeatable)
+  std::vector<std::string> virtualDrives;  // --virtual-drive PROFILE (repeatable)
   std::string transport = "auto";          // --transport auto|sg|sr
   int driveIndex = 0;                      // -d N
   double pace = 0.0;                       // --pace N
@@ -28,7 +28,7 @@ class Context {
 
   const GlobalOptions& Options() const { return options_; }
   // Builds the drive object (real back ends plus the virtual drives asked for). Null with a
-  // message on standard error when a virtual drive SPEC is not understood.
+  // message on standard error when a virtual drive PROFILE is not understood.
   AtapiDevice* Device();
   // Device() with the drive of -d selected; null with a message on standard error when there
   // is no drive or it cannot be opened.

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   GlobalOptions options;
   app.add_option("--virtual-drive", options.virtualDrives,
                  "Add a virtual drive: a disc profile, DRIVE:DISC, or a JSON profile file")
-      ->type_name("SPEC");
+      ->type_name("PROFILE");
   app.add_option("--transport", options.transport, "Transport: auto, sg or sr")
       ->check(CLI::IsMember({"auto", "sg", "sr"}));
   app.add_option("-d,--drive", options.driveIndex, "Drive index (see 'list')");

@@ -1,0 +1,31 @@
+cmake_minimum_required(VERSION 3.25)
+# Each layer of src/ includes only itself and the layers below it: the system services at the
+# bottom, then drive access, then the virtual drive and the test engines beside each other,
+# then the front ends. Run as: cmake -DSRC=<src folder> -P check_layers.cmake
+set(allowed_system system)
+set(allowed_drive system drive)
+set(allowed_virtual system drive virtual)
+set(allowed_engines system drive engines)
+set(allowed_cli system drive virtual engines cli)
+set(allowed_ui system drive virtual engines ui update)
+set(allowed_update system update)
+
+set(failures "")
+foreach(layer system drive virtual engines cli ui update)
+  file(GLOB_RECURSE files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
+  foreach(file ${files})
+    file(STRINGS "${file}" includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      if(NOT target IN_LIST allowed_${layer})
+        list(APPEND failures "${file}: ${line} (${layer} may include ${allowed_${layer}})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "A layer includes a layer above it:\n${text}")
+endif()
+message(STATUS "Layers: every include goes down or stays within its layer.")
