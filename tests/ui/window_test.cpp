@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "drive/commands/tray.h"
@@ -98,6 +100,45 @@ class WindowTest : public QObject {
     f.virtualDrivePick.reset();  // cancelled: nothing changes
     f.Find<QAction>("cmdVirtualDrive")->trigger();
     QCOMPARE(drives->count(), 2);
+  }
+
+  void MenuEntriesOpenTheDialogsForTheSelectedDrive() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"dvd+r-dl"});
+    const struct {
+      const char* action;
+      const char* dialog;  // its class
+    } cases[] = {{"cmdDiscInfo", "dorvex::ui::TDiscInfo"},
+                 {"cmdDriveInfo", "dorvex::ui::TDriveInfo"},
+                 {"cmdDiscLib", "dorvex::ui::TDiscLib"},
+                 {"cmdRPC", "dorvex::ui::TRPC"},
+                 {"cmdBitSetting", "dorvex::ui::TBitSetting"}};
+    for (const auto& c : cases) {
+      QString opened;
+      bool watcherOff = false;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        opened = modal->metaObject()->className();
+        watcherOff = !w->DiscWatcherActive();
+        modal->close();
+      });
+      f.Find<QAction>(c.action)->trigger();
+      QCOMPARE(opened, QString(c.dialog));
+      QVERIFY(watcherOff);              // no watcher commands under a dialog
+      QVERIFY(w->DiscWatcherActive());  // and it runs again afterwards
+    }
+    // The disc information is queried as the dialog opens.
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      auto* grid = modal->findChild<QTableWidget*>("grdInfo");
+      rows = grid != nullptr ? grid->rowCount() : -1;
+      modal->close();
+    });
+    f.Find<QAction>("cmdDiscInfo")->trigger();
+    QVERIFY(rows > 5);
   }
 
   void TransportSwitchesBothWaysAndRevertsWhenNothingIsFound() {

@@ -58,18 +58,18 @@ struct Figure {
 
 // Every display of a test, as the worker last published them.
 struct Figures {
-  std::array<Figure, kDisplayCount> slots{};
+  std::array<Figure, kDisplayCount> displays{};
 
-  const Figure& operator[](Display d) const { return slots[static_cast<size_t>(d)]; }
+  const Figure& operator[](Display d) const { return displays[static_cast<size_t>(d)]; }
   void Set(Display d, FigureFormat format, double value) {
-    Figure& f = slots[static_cast<size_t>(d)];
+    Figure& f = displays[static_cast<size_t>(d)];
     f.format = format;
     f.value = value;
     ++f.writes;
   }
   void SetPosition(Display d, FigureFormat format, int32_t lba, int minute = 0, int second = 0,
                    int frame = 0) {
-    Figure& f = slots[static_cast<size_t>(d)];
+    Figure& f = displays[static_cast<size_t>(d)];
     f.format = format;
     f.lba = lba;
     f.minute = minute;

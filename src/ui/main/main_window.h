@@ -102,6 +102,9 @@ class MainWindow : public QMainWindow {
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
   void NotYet();
+  // Opens the dialog behind a menu entry (cmdDiscInfo, cmdDriveInfo, cmdDiscLib, cmdRPC,
+  // cmdBitSetting) for the selected drive.
+  void OpenDialog(const QString& name);
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
 

@@ -122,7 +122,7 @@ void TestControl::ShowFigures() {
   const Figures figures = session_->CurrentFigures();
   const PageViews& views = views_[choice_.page];
   for (size_t i = 0; i < kDisplayCount; ++i) {
-    const Figure& figure = figures.slots[i];
+    const Figure& figure = figures.displays[i];
     // Only figures the test wrote since the last look; the rest keep their text.
     if (figure.writes == writes_[i] || views.labels[i] == nullptr) continue;
     writes_[i] = figure.writes;

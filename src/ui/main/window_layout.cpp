@@ -71,10 +71,12 @@ void MainWindow::BuildMenus() {
   connect(exit, &QAction::triggered, this, &QWidget::close);
   connect(virtualDrive, &QAction::triggered, this, &MainWindow::AddVirtualDrive);
   connect(about, &QAction::triggered, this, [this] { ShowSplash(false); });
-  for (const char* later :
-       {"cmdBitSetting", "cmdRPC", "cmdDiscInfo", "cmdDriveInfo", "cmdDiscLib", "cmdThanks"}) {
-    connect(findChild<QAction*>(later), &QAction::triggered, this, &MainWindow::NotYet);
+  for (const char* dialog :
+       {"cmdBitSetting", "cmdRPC", "cmdDiscInfo", "cmdDriveInfo", "cmdDiscLib"}) {
+    connect(findChild<QAction*>(dialog), &QAction::triggered, this,
+            [this, dialog] { OpenDialog(dialog); });
   }
+  connect(findChild<QAction*>("cmdThanks"), &QAction::triggered, this, &MainWindow::NotYet);
   // The menu items do not check themselves: the window checks the transport in use.
   connect(aspiDriver_, &QAction::triggered, this, [this] {
     UpdateDriverMenu();
