@@ -101,8 +101,10 @@ struct Disc {
   double ratedSpeed = 0;       // the fastest writing (X) the disc is made for; 0: any
   ErrorLevels levels;
   std::vector<Defect> defects;
-  // Filled by IndexDefects (measure/defects.h): per defect, the furthest end of its kind's
-  // defects up to it. When its size differs from `defects`, lookups go through every defect.
+  // Filled by IndexDefects (measure/defects.h): the defects' indices by kind and position,
+  // and at each place of that order the furthest end of its kind's defects up to it. When
+  // their sizes differ from `defects`, lookups go through every defect.
+  std::vector<uint32_t> defectOrder;
   std::vector<uint64_t> defectReach;
   // A restricted overwrite DVD-RW after a quick format: formatted only as far as it has been
   // written, appendable at the recorded end until its session is closed.

@@ -107,7 +107,7 @@ constexpr double kMaxSpeedX = 100;   // no drive or disc comes near
 constexpr double kMaxMilliseconds = 10000;
 // Rates and speeds that are divided by: far from 0, so no time grows without bound.
 constexpr double kMinRate = 0.1;
-constexpr double kMaxSpinUpSeconds = 60;
+constexpr double kMaxSpinUpSeconds = 86400;  // a day: a drive that never gets ready
 constexpr double kMaxInterfaceMBps = 10000;
 
 // The most blocks a disc kind holds: a CD's time codes end at 99:59:74; a DVD layer holds
@@ -492,7 +492,9 @@ void ReadSpeeds(const Json& v, const std::string& where, DriveModel& d) {
       if (!w.is_array()) Fail(At(here, "write"), "expected a list of speeds");
       table.writeX.clear();
       for (size_t i = 0; i < w.size(); ++i) {
-        const double x = Number(w[i], At(At(here, "write"), i), kMinRate, kMaxSpeedX);
+        const double x = Number(w[i], At(At(here, "write"), i), 0, kMaxSpeedX);
+        if (x < kMinRate)
+          Fail(At(At(here, "write"), i), "expected a speed above 0 (0.1 X or more)");
         table.writeX.push_back(x);
       }
       std::sort(table.writeX.rbegin(), table.writeX.rend());

@@ -55,8 +55,8 @@ TEST(HostileProfiles, NumbersOutsideTheirFieldsAreRefused) {
       {R"({"drive": {"speeds": {"cd-r": {"read": 1e300}}}})",
        "drive.speeds.cd-r.read: expected a number from 0 to 100"},
       {R"({"drive": {"speeds": {"cd-r": {"write": [0]}}}})",
-       "drive.speeds.cd-r.write[0]: expected a number from 0.1 to 100"},
-      {R"({"drive": {"spinUpSeconds": 1e30}})", "drive.spinUpSeconds: expected a number from 0"},
+       "drive.speeds.cd-r.write[0]: expected a speed above 0 (0.1 X or more)"},
+      {R"({"drive": {"spinUpSeconds": 1e30}})", "drive.spinUpSeconds: expected a number from 0 to 86400"},
       {R"({"drive": {"fullStrokeMs": 1e30}})",
        "drive.fullStrokeMs: expected a number from 0.1 to 10000"},
       {R"({"drive": {"interfaceMBps": 1e-300}})",
@@ -162,12 +162,17 @@ TEST(HostileProfiles, IndexedDefectLookupsMatchTheFullSearch) {
       EXPECT_LT(fast->lba, to);
       EXPECT_GT(uint64_t{fast->lba} + fast->length, from);
     }
-    // The moving defects that start in a span are all among the indices given.
-    const auto [low, high] = DefectsStartingIn(indexed, kind, from, to);
+    // The defects that start in a span are exactly those visited.
+    size_t visited = 0;
+    ForEachDefectStartingIn(indexed, kind, from, to, [&](size_t k) {
+      const Defect& d = indexed.defects[k];
+      EXPECT_TRUE(d.kind == kind && d.lba >= from && d.lba <= to);
+      ++visited;
+    });
     size_t inSpan = 0;
     for (const Defect& d : indexed.defects)
       inSpan += d.kind == kind && d.lba >= from && d.lba <= to;
-    EXPECT_EQ(high - low, inSpan);
+    EXPECT_EQ(visited, inSpan);
   }
 }
 

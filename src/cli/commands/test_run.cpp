@@ -36,6 +36,10 @@ StopOnInterrupt::StopOnInterrupt() {
 }
 
 StopOnInterrupt::~StopOnInterrupt() {
+  // After a stop the program is on its way out (a cancelled test ends the run): the signals
+  // still coming (a burst of Ctrl-C, `timeout` signalling the group) stay caught, so it ends
+  // with its own status rather than killed.
+  if (stopRequested.load()) return;
   for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
 }
 

@@ -31,42 +31,50 @@ uint64_t EndOf(const Defect& d) {
 }
 
 bool Indexed(const Disc& disc) {
-  return disc.defectReach.size() == disc.defects.size();
+  return disc.defectOrder.size() == disc.defects.size() &&
+         disc.defectReach.size() == disc.defects.size();
 }
 
-// The indices of the defects of `kind` on an indexed disc.
+// The places in the order that hold the defects of `kind`, on an indexed disc.
 std::pair<size_t, size_t> KindSpan(const Disc& disc, DefectKind kind) {
-  const auto& all = disc.defects;
-  const auto first = std::partition_point(all.begin(), all.end(),
-                                          [kind](const Defect& d) { return d.kind < kind; });
+  const auto& order = disc.defectOrder;
+  const auto kindOf = [&disc](uint32_t i) { return disc.defects[i].kind; };
+  const auto first = std::partition_point(order.begin(), order.end(),
+                                          [&](uint32_t i) { return kindOf(i) < kind; });
   const auto last =
-      std::partition_point(first, all.end(), [kind](const Defect& d) { return d.kind == kind; });
-  return {static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - all.begin())};
+      std::partition_point(first, order.end(), [&](uint32_t i) { return kindOf(i) == kind; });
+  return {static_cast<size_t>(first - order.begin()), static_cast<size_t>(last - order.begin())};
 }
 
 }  // namespace
 
 void IndexDefects(Disc& disc) {
-  std::stable_sort(disc.defects.begin(), disc.defects.end(), [](const Defect& a, const Defect& b) {
-    return a.kind != b.kind ? a.kind < b.kind : a.lba < b.lba;
+  const auto& d = disc.defects;
+  disc.defectOrder.resize(d.size());
+  for (size_t i = 0; i < d.size(); ++i) disc.defectOrder[i] = static_cast<uint32_t>(i);
+  std::stable_sort(disc.defectOrder.begin(), disc.defectOrder.end(), [&d](uint32_t a, uint32_t b) {
+    return d[a].kind != d[b].kind ? d[a].kind < d[b].kind : d[a].lba < d[b].lba;
   });
-  disc.defectReach.assign(disc.defects.size(), 0);
-  for (size_t i = 0; i < disc.defects.size(); ++i) {
-    const bool sameKind = i > 0 && disc.defects[i - 1].kind == disc.defects[i].kind;
-    disc.defectReach[i] = std::max(sameKind ? disc.defectReach[i - 1] : 0, EndOf(disc.defects[i]));
+  disc.defectReach.assign(d.size(), 0);
+  for (size_t k = 0; k < d.size(); ++k) {
+    const Defect& here = d[disc.defectOrder[k]];
+    const bool sameKind = k > 0 && d[disc.defectOrder[k - 1]].kind == here.kind;
+    disc.defectReach[k] = std::max(sameKind ? disc.defectReach[k - 1] : 0, EndOf(here));
   }
 }
 
-std::pair<size_t, size_t> DefectsStartingIn(const Disc& disc, DefectKind kind, double from,
-                                            double to) {
-  if (!Indexed(disc)) return {0, disc.defects.size()};
+void ForEachDefectStartingIn(const Disc& disc, DefectKind kind, double from, double to,
+                             const std::function<void(size_t)>& visit) {
+  if (!Indexed(disc)) {
+    for (size_t i = 0; i < disc.defects.size(); ++i) visit(i);
+    return;
+  }
   const auto [first, last] = KindSpan(disc, kind);
-  const auto begin = disc.defects.begin();
+  const auto& order = disc.defectOrder;
+  const auto begin = order.begin();
   const auto low = std::partition_point(begin + first, begin + last,
-                                        [from](const Defect& d) { return d.lba < from; });
-  const auto high =
-      std::partition_point(low, begin + last, [to](const Defect& d) { return d.lba <= to; });
-  return {static_cast<size_t>(low - begin), static_cast<size_t>(high - begin)};
+                                        [&](uint32_t i) { return disc.defects[i].lba < from; });
+  for (auto at = low; at != begin + last && disc.defects[*at].lba <= to; ++at) visit(*at);
 }
 
 const Defect* DefectIn(const Disc& disc, DefectKind kind, uint32_t from, uint32_t to) {
@@ -75,12 +83,13 @@ const Defect* DefectIn(const Disc& disc, DefectKind kind, uint32_t from, uint32_
     // the range when it starts before `to`.
     const auto [first, last] = KindSpan(disc, kind);
     const auto reach = disc.defectReach.begin();
-    const size_t i =
+    const size_t k =
         static_cast<size_t>(std::partition_point(reach + first, reach + last,
                                                  [from](uint64_t end) { return end <= from; }) -
                             reach);
-    if (i < last && disc.defects[i].lba < to && EndOf(disc.defects[i]) > from) {
-      return &disc.defects[i];
+    if (k < last) {
+      const Defect& d = disc.defects[disc.defectOrder[k]];
+      if (d.lba < to && EndOf(d) > from) return &d;
     }
     return nullptr;
   }

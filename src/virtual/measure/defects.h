@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <functional>
 
 #include "virtual/disc.h"
 
@@ -17,18 +17,18 @@ uint32_t DefaultDefectLength(DefectKind kind);
 // The most defects a disc's profile may list.
 inline constexpr size_t kMaxDefects = 10000;
 
-// Sorts the defects by kind and position and fills `defectReach`, so that lookups take
-// logarithmic time.
+// Orders the defects by kind and position (leaving the list as the profile gave it) and
+// notes how far each kind reaches, so that lookups take logarithmic time.
 void IndexDefects(Disc& disc);
 
 // A defect of `kind` overlapping blocks [from, to) (the one starting first on an indexed
 // disc), or null.
 const Defect* DefectIn(const Disc& disc, DefectKind kind, uint32_t from, uint32_t to);
 
-// The indices [first, last) of the defects that may be of `kind` and start within
-// [from, to]: exactly those on an indexed disc, every defect otherwise.
-std::pair<size_t, size_t> DefectsStartingIn(const Disc& disc, DefectKind kind, double from,
-                                            double to);
+// Calls `visit` with the index of every defect of `kind` that starts within [from, to]; on a
+// disc without an index, with every defect (the caller checks).
+void ForEachDefectStartingIn(const Disc& disc, DefectKind kind, double from, double to,
+                             const std::function<void(size_t)>& visit);
 
 // The value both counters read at a spike (its level, 255 when it has none).
 uint16_t SpikeValue(const Defect& spike);

@@ -119,13 +119,12 @@ Playback::Event Playback::FirstEvent(double from, double to) const {
   const DefectKind played[] = {DefectKind::Jump, DefectKind::SkipBack};
   for (const DefectKind kind :
        groove_ ? std::span<const DefectKind>(groove) : std::span<const DefectKind>(played)) {
-    const auto [low, high] = DefectsStartingIn(disc, kind, from, to);
-    for (size_t i = low; i < high; ++i) {
+    ForEachDefectStartingIn(disc, kind, from, to, [&](size_t i) {
       const Defect& defect = disc.defects[i];
-      if (defect.kind != kind || s_.fired[i] == s_.run) continue;
+      if (defect.kind != kind || s_.fired[i] == s_.run) return;
       const double at = defect.lba;
       // A defect right under the pick-up fires as soon as it moves on.
-      if (at < from || at > to || (first.found && at >= first.at)) continue;
+      if (at < from || at > to || (first.found && at >= first.at)) return;
       first.found = true;
       first.at = at;
       first.seconds = 0;
@@ -133,7 +132,7 @@ Playback::Event Playback::FirstEvent(double from, double to) const {
       first.landing = defect.kind == DefectKind::SkipBack
                           ? std::max(at - defect.length, 0.0)
                           : std::min(at + defect.length, static_cast<double>(end_));
-    }
+    });
   }
   return first;
 }
