@@ -14,6 +14,8 @@ constexpr const char* kCdWithBadSpot =
 constexpr const char* kDvdWithBadSpot =
     R"({"disc": {"profile": "dvd+r", "defects": [{"kind": "unreadable", "lba": 3000, "length": 10}]}})";
 
+// dd reads in 4096-byte blocks (two disc blocks): its buffer, aligned to the page, is then a
+// whole page, which the sanitizer's allocator insists on.
 TEST(BadSpot, DdThroughTheBlockNodeStopsAtIt) {
   REQUIRE_TOOL(dd, "dd");
   for (const char* profile : {kCdWithBadSpot, kDvdWithBadSpot}) {
@@ -22,7 +24,7 @@ TEST(BadSpot, DdThroughTheBlockNodeStopsAtIt) {
     WriteText(dir / "disc.json", profile);
     const ChildResult r =
         WithDrives(dd, "/dev/sr0=" + (dir / "disc.json"),
-                   {"if=/dev/sr0", "of=" + (dir / "copy"), "bs=2048", "count=4000"});
+                   {"if=/dev/sr0", "of=" + (dir / "copy"), "bs=4096", "count=2000"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("Input/output error"), std::string::npos) << r.err;
     // Everything before the bad spot was read.
@@ -30,7 +32,7 @@ TEST(BadSpot, DdThroughTheBlockNodeStopsAtIt) {
     // And the blocks after it read again.
     const ChildResult after =
         WithDrives(dd, "/dev/sr0=" + (dir / "disc.json"),
-                   {"if=/dev/sr0", "of=/dev/null", "bs=2048", "skip=3010", "count=100"});
+                   {"if=/dev/sr0", "of=/dev/null", "bs=4096", "skip=1505", "count=50"});
     EXPECT_EQ(after.exitCode, 0) << after.err;
   }
 }
