@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Pictures of the window for the docs, taken under a virtual X server (Xvfb) so they can be
-# made again on any machine: docs/images/window-bler.png (after an error-rate scan of a virtual
-# DVD+R DL) and docs/images/window-performance.png (after a transfer-rate and seek test).
+# Pictures of the window and its dialogs for the docs, taken under a virtual X server (Xvfb) so
+# they can be made again on any machine: docs/images/window-bler.png (after an error-rate scan
+# of a virtual DVD+R DL), docs/images/window-performance.png (after a transfer-rate and seek
+# test), and the disc information and drive information dialogs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build/release" --target dorvex -j "$(nproc)" >/dev/null
+cmake --build "$root/build/release" --target dorvex dialog_screenshots -j "$(nproc)" >/dev/null
 mkdir -p "$root/docs/images"
 
 # Settings of their own, so the pictures do not depend on the user's choices.
@@ -22,3 +23,8 @@ shoot() {
 }
 shoot window-bler.png --virtual-drive dvd+r-dl --page 0 --start
 shoot window-performance.png --virtual-drive cd-r --page 2 --start
+
+# The disc information and drive information dialogs.
+QT_QPA_PLATFORM=xcb HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home" \
+  timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+  "$root/build/release/tests/ui_dialogs/dialog_screenshots" "$root/docs/images"

@@ -1,4 +1,5 @@
-// open, close, dup, fcntl, read, write and lseek of the virtual nodes; everything else
+// open, close, dup, fcntl, read and lseek of the virtual nodes (writes:
+// interpose_writes.cpp); everything else
 // goes to the C library untouched.
 #include <fcntl.h>
 #include <stdarg.h>
@@ -52,6 +53,7 @@ ssize_t ReadNode(Preload& p, OpenFile& file, int fd, void* buffer, size_t size, 
   if (file.accessMode == O_WRONLY) return Fail(-EBADF);
   DriveSlot& slot = p.Slot(file.drive);
   // The position lives in the descriptor itself, so dup and fork share it as they should.
+  if (at != nullptr && *at < 0) return Fail(-EINVAL);
   const off_t position = at ? *at : real::Lseek(fd, 0, SEEK_CUR);
   if (position < 0) return -1;
   ssize_t n;
@@ -82,8 +84,11 @@ off_t SeekNode(Preload& p, OpenFile& file, int fd, off_t offset, int whence) {
     default:
       return Fail(-EINVAL);
   }
-  if (base < 0 || base + offset < 0) return Fail(-EINVAL);
-  return real::Lseek(fd, base + offset, SEEK_SET);
+  off_t target = 0;
+  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) {
+    return Fail(-EINVAL);
+  }
+  return real::Lseek(fd, target, SEEK_SET);
 }
 
 int FcntlAny(int fd, int command, long arg) {
@@ -240,15 +245,6 @@ DORVEX_EXPORT ssize_t __pread_chk(int fd, void* buffer, size_t size, off_t offse
 
 DORVEX_EXPORT ssize_t __pread64_chk(int fd, void* buffer, size_t size, off_t offset, size_t) {
   return pread(fd, buffer, size, offset);
-}
-
-DORVEX_EXPORT ssize_t write(int fd, const void* buffer, size_t size) {
-  if (auto file = Virtual(fd)) {
-    if (file->kind == OpenFile::Kind::Dir) return Fail(-EBADF);
-    // A CD/DVD block device is read-only; the generic node's write() queueing is not offered.
-    return Fail(file->node == NodeKind::Block ? -EPERM : -EINVAL);
-  }
-  return real::Write(fd, buffer, size);
 }
 
 DORVEX_EXPORT off_t lseek(int fd, off_t offset, int whence) noexcept {

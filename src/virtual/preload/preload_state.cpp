@@ -63,7 +63,9 @@ double EnvPace() {
   if (text == nullptr || *text == '\0') return 0.0;
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  return (*end == '\0' && value >= 0.0) ? value : 0.0;
+  // As --pace: 0, or a finite factor from 0.01 to 1000000; anything else runs unpaced.
+  const bool sensible = value == 0.0 || (value >= 0.01 && value <= 1e6);
+  return (*end == '\0' && sensible) ? value : 0.0;
 }
 
 ino_t InodeOf(const std::string& path) {
@@ -266,6 +268,8 @@ std::string Preload::FileText(const Entry& entry) {
       return slot.Model() + "\n";
     case Attribute::Revision:
       return slot.Revision() + "\n";
+    case Attribute::Size:
+      return slot.Drive() ? std::to_string(BlockSize(slot) / 512) + "\n" : "0\n";
     case Attribute::Fixed:
       break;
   }
