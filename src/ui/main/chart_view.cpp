@@ -1,5 +1,3 @@
-// The chart library's header uses Qt's plain keywords; nothing here includes the core.
-#undef QT_NO_KEYWORDS
 #include "ui/main/chart_view.h"
 
 #include <qcustomplot.h>
