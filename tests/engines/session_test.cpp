@@ -1,6 +1,7 @@
 // The test session on virtual drives: what it checks before a test, a stop during each of its
 // waits, and a front end that reads at its own pace while the test runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -102,7 +103,8 @@ TEST(TestSession, PreparesTheRangeAndTheWriteDecision) {
 // A stop while the session waits ends the test within a second of the drive's time, as
 // "Cancelled." and without running the test.
 TEST(TestSession, AStopDuringAWaitEndsItWithinASecond) {
-  const fs::path profile = fs::temp_directory_path() / "dorvex-session-slow-spin.json";
+  const fs::path profile = fs::temp_directory_path() /
+                           ("dorvex-session-slow-spin-" + std::to_string(::getpid()) + ".json");
   // An hour to spin up: the disc is never ready within the sixty seconds of a wait.
   std::ofstream(profile)
       << R"({"drive": {"model": "writer", "spinUpSeconds": 3600}, "disc": "cd-r"})";
