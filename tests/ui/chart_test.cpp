@@ -114,7 +114,7 @@ class ChartTest : public QObject {
     DefectDisc disc;
     WindowFixture f;
     MainWindow* w = f.Open({disc.Spec()});
-    f.Find<QCheckBox>("chkRemoveSpike0")->setChecked(false);
+    f.Find<QCheckBox>("chkRmvSP0")->setChecked(false);
     QVERIFY(ScanLbas(f, w, "4000"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     auto* c2 = f.Find<ChartView>("chBLER2");
@@ -199,7 +199,7 @@ class ChartTest : public QObject {
     DefectDisc disc;
     WindowFixture f;
     MainWindow* w = f.Open({disc.Spec()});
-    f.Find<QCheckBox>("chkRemoveSpike0")->setChecked(true);
+    f.Find<QCheckBox>("chkRmvSP0")->setChecked(true);
     QVERIFY(ScanLbas(f, w, "4000"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     QVERIFY(Markers(c1) > 0);
