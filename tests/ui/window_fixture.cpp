@@ -36,6 +36,11 @@ MainWindow* WindowFixture::Open(DriveSource source) {
     return choice;
   };
   options.dialogs.pickVirtualDrive = [this] { return virtualDrivePick; };
+  options.dialogs.input = [this](const QString&, const QString& prompt, const QString& value) {
+    inputs << prompt + value;
+    return inputAnswer;
+  };
+  options.dialogs.pickColour = [this](uint32_t) { return colourPick; };
   window_ = std::make_unique<MainWindow>(std::move(options));
   if (!window_->Start()) return nullptr;
   window_->show();

@@ -44,6 +44,9 @@ class WindowFixture {
   QStringList noDriveReasons;                              // the no-drive messages
   std::vector<std::optional<std::string>> noDriveChoices;  // answers, in order; then quit
   std::optional<std::string> virtualDrivePick;
+  QStringList inputs;                  // every input box: its prompt and starting value
+  std::optional<QString> inputAnswer;  // the text typed there (nothing: cancelled)
+  std::optional<uint32_t> colourPick;  // the colour chosen (nothing: cancelled)
 
  private:
   QTemporaryDir dir_;

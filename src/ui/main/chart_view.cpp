@@ -5,109 +5,227 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/main/chart_ticker.h"
+#include "ui/main/column_bars.h"
+
 namespace dorvex::ui {
+
+namespace {
+
+constexpr int kReplotMs = 40;  // at most 25 redraws a second
+const QColor kPanel(240, 240, 240), kBack(242, 242, 255);
+
+}  // namespace
 
 ChartView::ChartView(const QString& name, Kind kind, QWidget* parent)
     : QWidget(parent), plot_(new QCustomPlot(this)) {
   setObjectName(name);
   setAccessibleName(name);
+  setToolTip("You can click right mouse button to change the settings.");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plot_);
+  plot_->setBackground(kPanel);
+  plot_->axisRect()->setBackground(kBack);
   plot_->plotLayout()->insertRow(0);
   title_ = new QCPTextElement(plot_, "", QFont(font().family(), font().pointSize(), QFont::Bold));
+  title_->setTextColor(QColor(0, 0, 128));
   plot_->plotLayout()->addElement(0, 0, title_);
+  plot_->xAxis->grid()->setVisible(false);
+  // The right axis mirrors the left one.
+  plot_->yAxis2->setVisible(true);
+  connect(plot_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_->yAxis2,
+          qOverload<const QCPRange&>(&QCPAxis::setRange));
   if (kind == Kind::kBars) {
-    bars_ = new QCPBars(plot_->xAxis, plot_->yAxis);
-    // An outline of the bar's colour: a bar narrower than a pixel still shows.
-    bars_->setPen(QPen(QColor(0, 0, 255), 0));
-    bars_->setBrush(QColor(0, 0, 255));
+    bars_ = new ColumnBars(plot_->xAxis, plot_->yAxis);
   } else {
     line_ = plot_->addGraph();
-    line_->setPen(QPen(QColor(0, 0, 255), 1.5));
+    line_->setPen(QPen(QColor(255, 0, 0), 1.5));
   }
+  replot_.setSingleShot(true);
+  replot_.setInterval(kReplotMs);
+  connect(&replot_, &QTimer::timeout, this, &ChartView::ReplotNow);
   setMinimumSize(fontMetrics().averageCharWidth() * 20, fontMetrics().height() * 6);
 }
 
+ChartView::~ChartView() = default;
+
 void ChartView::SetTitle(const QString& title) {
   title_->setText(title);
-  plot_->replot(QCustomPlot::rpQueuedReplot);
+  Changed();
 }
 
 QString ChartView::Title() const {
   return title_->text();
 }
 
+void ChartView::SetBars(std::vector<Bar> bars) {
+  if (bars_ == nullptr) return;
+  bars_->SetBars(std::move(bars));
+  Rescale();
+}
+
+void ChartView::AppendBars(const std::vector<Bar>& bars) {
+  if (bars_ == nullptr || bars.empty()) return;
+  bars_->Append(bars);
+  Rescale();
+}
+
+const std::vector<Bar>& ChartView::Bars() const {
+  static const std::vector<Bar> kNone;
+  return bars_ != nullptr ? bars_->Bars() : kNone;
+}
+
 void ChartView::SetData(const std::vector<double>& keys, const std::vector<double>& values) {
-  const QVector<double> k(keys.begin(), keys.end());
-  const QVector<double> v(values.begin(), values.end());
-  if (bars_ != nullptr) {
-    bars_->setData(k, v, true);
-  } else {
-    line_->setData(k, v, true);
-  }
+  if (line_ == nullptr) return;
+  line_->setData(QVector<double>(keys.begin(), keys.end()),
+                 QVector<double>(values.begin(), values.end()), true);
   Rescale();
 }
 
 void ChartView::Append(const std::vector<double>& keys, const std::vector<double>& values) {
-  if (keys.empty()) return;
-  const QVector<double> k(keys.begin(), keys.end());
-  const QVector<double> v(values.begin(), values.end());
-  if (bars_ != nullptr) {
-    bars_->addData(k, v, true);
-  } else {
-    line_->addData(k, v, true);
-  }
+  if (line_ == nullptr || keys.empty()) return;
+  line_->addData(QVector<double>(keys.begin(), keys.end()),
+                 QVector<double>(values.begin(), values.end()), true);
   Rescale();
-}
-
-void ChartView::Rescale() {
-  const int n = PointCount();
-  if (n == 0) {
-    plot_->replot(QCustomPlot::rpQueuedReplot);
-    return;
-  }
-  bool found = false;
-  const QCPRange keys = bars_ != nullptr ? bars_->getKeyRange(found) : line_->getKeyRange(found);
-  // One bar per sample, touching its neighbours.
-  if (bars_ != nullptr && n > 1) bars_->setWidth(keys.size() / static_cast<double>(n - 1));
-  if (bottomMax_ <= 0) plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1));
-  if (leftMax_ <= 0) plot_->yAxis->setRange(0, std::max(1.0, MaxValue() * 1.1));
-  plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ChartView::Clear() {
-  SetData({}, {});
+  if (bars_ != nullptr) SetBars({});
+  if (line_ != nullptr) SetData({}, {});
+}
+
+void ChartView::Rescale() {
+  bool found = false;
+  QCPRange keys = bars_ != nullptr ? bars_->getKeyRange(found) : line_->getKeyRange(found);
+  if (overlay_ != nullptr) {
+    bool more = false;
+    const QCPRange other = overlay_->getKeyRange(more);
+    if (more)
+      keys = found ? QCPRange(std::min(keys.lower, other.lower), std::max(keys.upper, other.upper))
+                   : other;
+    found = found || more;
+  }
+  if (found && bottomMax_ <= 0)
+    plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1));
+  if (leftMax_ <= 0) {
+    double top = 0;
+    if (bars_ != nullptr) {
+      for (const Bar& b : bars_->Bars()) top = std::max(top, b.value);
+    } else {
+      top = MaxValue();
+    }
+    if (overlay_ != nullptr) {
+      for (const Bar& b : overlay_->Bars()) top = std::max(top, b.value);
+    }
+    const double lower = logarithmic_ ? 0.5 : 0.0;
+    plot_->yAxis->setRange(lower, std::max(logarithmic_ ? 10.0 : 1.0, top * 1.1));
+  }
+  Changed();
+}
+
+void ChartView::Changed() {
+  if (!replot_.isActive()) replot_.start();
+}
+
+void ChartView::ReplotNow() {
+  replot_.stop();
+  plot_->replot();
 }
 
 double ChartView::MaxValue() const {
+  if (bars_ != nullptr) return bars_->MaxValue();
   bool found = false;
-  const QCPRange range =
-      bars_ != nullptr ? bars_->getValueRange(found) : line_->getValueRange(found);
+  const QCPRange range = line_->getValueRange(found);
   return found ? std::max(0.0, range.upper) : 0.0;
 }
 
-void ChartView::RemoveHighest() {
-  QSharedPointer<QCPBarsDataContainer> points = bars_ != nullptr ? bars_->data() : nullptr;
-  if (points.isNull() || points->isEmpty()) return;
-  auto highest = points->constBegin();
-  for (auto it = points->constBegin(); it != points->constEnd(); ++it) {
-    if (it->value > highest->value) highest = it;
-  }
-  points->remove(highest->key);
-  Rescale();
+std::optional<double> ChartView::RemoveHighest() {
+  if (bars_ == nullptr) return std::nullopt;
+  const auto removed = bars_->RemoveHighest();
+  if (removed) Rescale();
+  return removed;
 }
 
 int ChartView::PointCount() const {
-  return bars_ != nullptr ? bars_->data()->size() : line_->data()->size();
+  return bars_ != nullptr ? static_cast<int>(bars_->Bars().size()) : line_->data()->size();
+}
+
+void ChartView::SetPositionLabels(bool dvd) {
+  plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PositionTicker(dvd)));
+  Changed();
 }
 
 void ChartView::SetAxisMaxima(double bottom, double left) {
   bottomMax_ = bottom;
   leftMax_ = left;
   if (bottom > 0) plot_->xAxis->setRange(0, bottom);
-  if (left > 0) plot_->yAxis->setRange(0, left);
-  plot_->replot(QCustomPlot::rpQueuedReplot);
+  if (left > 0) plot_->yAxis->setRange(logarithmic_ ? 0.5 : 0, left);
+  Rescale();
+}
+
+void ChartView::SetLogarithmic(bool on) {
+  logarithmic_ = on;
+  for (QCPAxis* axis : {plot_->yAxis, plot_->yAxis2}) {
+    axis->setScaleType(on ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    if (on) {
+      axis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+    } else {
+      axis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    }
+  }
+  // A logarithmic axis starts above 0: bars of 0 stay at its foot.
+  const double top = leftMax_ > 0 ? leftMax_ : plot_->yAxis->range().upper;
+  plot_->yAxis->setRange(on ? 0.5 : 0.0, std::max(top, on ? 10.0 : 1.0));
+  Rescale();
+}
+
+void ChartView::SetMarks(bool on) {
+  if (bars_ != nullptr) bars_->SetMarks(on);
+  if (overlay_ != nullptr) overlay_->SetMarks(on);
+  Changed();
+}
+
+bool ChartView::Marks() const {
+  return bars_ != nullptr && bars_->Marks();
+}
+
+void ChartView::SetAutoY(bool on) {
+  if (on) {
+    leftMax_ = 0;
+  } else if (leftMax_ <= 0) {
+    leftMax_ = plot_->yAxis->range().upper;
+  }
+  Rescale();
+}
+
+bool ChartView::SetYMax(double maximum) {
+  if (!(maximum >= 1)) return false;
+  leftMax_ = maximum;
+  plot_->yAxis->setRange(logarithmic_ ? 0.5 : 0.0, maximum);
+  Rescale();
+  return true;
+}
+
+double ChartView::YMax() const {
+  return plot_->yAxis->range().upper;
+}
+
+void ChartView::ShowAlso(const ChartView* other) {
+  if (bars_ == nullptr || other == nullptr || other->bars_ == nullptr) return;
+  if (overlay_ == nullptr) {
+    overlay_ = new ColumnBars(plot_->xAxis, plot_->yAxis);
+    overlay_->SetMarks(Marks());
+  }
+  overlay_->SetBars(other->bars_->Bars());
+  Rescale();
+}
+
+void ChartView::ShowAlone() {
+  if (overlay_ == nullptr) return;
+  plot_->removePlottable(overlay_);
+  overlay_ = nullptr;
+  Rescale();
 }
 
 }  // namespace dorvex::ui

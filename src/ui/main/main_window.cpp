@@ -82,6 +82,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
+  BuildChartMenus();
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);

@@ -64,6 +64,11 @@ class MainWindow : public QMainWindow {
   void SaveSettings();
   // Shows function page 0 (error rate), 1 (ATIP/ADIP) or 2 (performance).
   void ShowPage(int page);
+  // Rebuilds one chart of page 0 or 1 from the page's samples (first: the upper chart).
+  void RedrawChart(int page, bool first);
+  // The tool bar's commands on the shown page's two charts.
+  void CombineCharts();
+  void SplitCharts();
 
  Q_SIGNALS:
   // A test has ended and the window is idle again.
@@ -78,6 +83,8 @@ class MainWindow : public QMainWindow {
   void BuildToolBar();
   void BuildPages();
   void BuildStatusBar();
+  void BuildChartMenus();
+  void ApplyChartChoices();
   void ConnectControls();
   void SetIdle(bool idle);
 
@@ -99,6 +106,10 @@ class MainWindow : public QMainWindow {
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);
   void RemoveSpike();
+  // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
+  void DeleteHighest(int chart);
+  uint32_t* LineColour(int chart);
+  BarColours ColoursOf(int page) const;
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
   void NotYet();
@@ -122,6 +133,7 @@ class MainWindow : public QMainWindow {
   QComboBox* drives_ = nullptr;         // cboDrives
   QTabWidget* functions_ = nullptr;     // pgFun
   std::array<ChartView*, 5> charts_{};  // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
+  std::array<QMenu*, 4> chartMenus_{};  // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
   SettingsPanes settingsPanes_;
   StatusPanes statusPanes_;
   std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "engines/results/chart_points.h"
 #include "ui/main/chart_view.h"
 
 namespace dorvex::ui {
@@ -9,44 +10,48 @@ namespace dorvex::ui {
 namespace {
 
 constexpr int kPollMs = 33;  // about 30 updates a second
-// Bar height of a position the drive could not read.
-constexpr double kUnreadableBar = 1.0;
 
-double CountValue(int32_t count) {
-  return count == kUnreadableCount ? kUnreadableBar : static_cast<double>(count);
+// The bars of one error-rate chart; an unreadable position is a marker of the error value's
+// height in the error colour.
+void AddErrorBars(const std::vector<ScanSample>& samples, ChartCount count, bool dvd,
+                  uint32_t colour, const BarColours& c, std::vector<Bar>& bars) {
+  for (const ScanSample& s : samples) {
+    const ChartPoint p = ErrorRateChartPoint(s, count, dvd, colour, c.error);
+    const bool marker = (count == ChartCount::kFirst ? s.count1 : s.count2) == kUnreadableCount;
+    bars.push_back(
+        {double(s.position), marker ? double(c.errorValue) : p.value, RgbOf(p.colour), marker});
+  }
 }
 
 }  // namespace
 
+QRgb RgbOf(uint32_t colour) {
+  return qRgb(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+}
+
 ChartPoints PointsOf(const TestResults& r, int page, bool dvd, bool sameSums,
-                     std::array<size_t, 2> from) {
+                     const BarColours& colours, std::array<size_t, 2> from) {
   ChartPoints p;
   if (page == 0) {
     const auto& both = dvd ? r.dvdSamples : r.cdSamples;
     if (!dvd || sameSums) {
-      for (const ScanSample& s : both.Snapshot(from[0])) {
-        p.keys1.push_back(s.position);
-        p.values1.push_back(CountValue(s.count1));
-        p.keys2.push_back(s.position);
-        p.values2.push_back(CountValue(s.count2));
-      }
+      const auto samples = both.Snapshot(from[0]);
+      AddErrorBars(samples, ChartCount::kFirst, dvd, colours.first, colours, p.bars1);
+      AddErrorBars(samples, ChartCount::kSecond, dvd, colours.second, colours, p.bars2);
       return p;
     }
-    for (const ScanSample& s : r.piSamples.Snapshot(from[0])) {
-      p.keys1.push_back(s.position);
-      p.values1.push_back(CountValue(s.count1));
-    }
-    for (const ScanSample& s : r.pifSamples.Snapshot(from[1])) {
-      p.keys2.push_back(s.position);
-      p.values2.push_back(CountValue(s.count1));
-    }
+    // PIF samples of their own interval carry their sum as the first count.
+    AddErrorBars(r.piSamples.Snapshot(from[0]), ChartCount::kFirst, dvd, colours.first, colours,
+                 p.bars1);
+    AddErrorBars(r.pifSamples.Snapshot(from[1]), ChartCount::kFirst, dvd, colours.second, colours,
+                 p.bars2);
   } else if (page == 1) {
     for (const ScanSample& s : r.atipSamples.Snapshot(from[0])) {
       // Errors as a percentage of the units checked, and the continuous errors.
-      p.keys1.push_back(s.position);
-      p.values1.push_back(s.count3 > 0 ? s.count1 * 100.0 / s.count3 : 0.0);
-      p.keys2.push_back(s.position);
-      p.values2.push_back(s.count2);
+      const ChartPoint first = GrooveChartPoint(s, ChartCount::kFirst, dvd, colours.first);
+      const ChartPoint second = GrooveChartPoint(s, ChartCount::kSecond, dvd, colours.second);
+      p.bars1.push_back({double(s.position), first.value, RgbOf(first.colour), false});
+      p.bars2.push_back({double(s.position), second.value, RgbOf(second.colour), false});
     }
   } else {
     size_t i = from[0];
@@ -96,6 +101,7 @@ void TestControl::Poll() {
     } else if (event.phase == TestPhase::kTesting) {
       testing_ = true;
       shown_[choice_.page] = session_->Results();
+      shownChoice_[choice_.page] = choice_;
       Q_EMIT Testing(choice_.page);
     } else if (event.phase == TestPhase::kEnded) {
       if (testing_) {
@@ -138,17 +144,41 @@ void TestControl::AppendSamples(bool all) {
   const bool dvd = choice_.dvd;
   const bool sameSums = choice_.request.piSum == choice_.request.pifSum;
   if (all) drawn_ = {};
-  const ChartPoints p = PointsOf(*results, choice_.page, dvd, sameSums, drawn_);
+  const ChartPoints p = PointsOf(*results, choice_.page, dvd, sameSums, choice_.colours, drawn_);
+  if (choice_.page == 2) {
+    if (all) {
+      views.chart1->SetData(p.keys1, p.values1);
+    } else {
+      views.chart1->Append(p.keys1, p.values1);
+    }
+    drawn_[0] += p.keys1.size();
+    return;
+  }
   if (all) {
-    views.chart1->SetData(p.keys1, p.values1);
-    if (views.chart2 != nullptr) views.chart2->SetData(p.keys2, p.values2);
+    views.chart1->SetBars(p.bars1);
+    views.chart2->SetBars(p.bars2);
   } else {
-    views.chart1->Append(p.keys1, p.values1);
-    if (views.chart2 != nullptr) views.chart2->Append(p.keys2, p.values2);
+    views.chart1->AppendBars(p.bars1);
+    views.chart2->AppendBars(p.bars2);
   }
   // Entries taken from the first list and, for PI and PIF in separate lists, from the second.
-  drawn_[0] += p.keys1.size();
-  if (choice_.page == 0 && dvd && !sameSums) drawn_[1] += p.keys2.size();
+  drawn_[0] += p.bars1.size();
+  if (choice_.page == 0 && dvd && !sameSums) drawn_[1] += p.bars2.size();
+}
+
+void TestControl::Redraw(int page, bool first, const BarColours& colours) {
+  const auto& results = shown_[page];
+  if (page > 1 || !results || active_) return;
+  TestChoice& c = shownChoice_[page];
+  c.colours = colours;
+  const bool sameSums = c.request.piSum == c.request.pifSum;
+  ChartPoints p = PointsOf(*results, page, c.dvd, sameSums, colours, {0, 0});
+  const PageViews& views = views_[page];
+  if (first) {
+    views.chart1->SetBars(std::move(p.bars1));
+  } else {
+    views.chart2->SetBars(std::move(p.bars2));
+  }
 }
 
 void TestControl::DrawCharts(int page) {

@@ -11,6 +11,7 @@
 #include "engines/frame/figures.h"
 #include "engines/frame/test_results.h"
 #include "engines/session/test_session.h"
+#include "ui/main/bar.h"
 
 class QLabel;
 
@@ -22,11 +23,18 @@ namespace dorvex::ui {
 class ChartView;
 
 // What the user chose for a test, read from the page's controls.
+// The colours of a page's bars (0x00BBGGRR) and the height of an unreadable position's marker.
+struct BarColours {
+  uint32_t first = 0xff0000, second = 255, error = 0x8000;
+  int32_t errorValue = 1;
+};
+
 struct TestChoice {
   int page = 0;  // 0 error rate, 1 ATIP/ADIP, 2 performance
   TestRequest request;
   bool realtimeChart = false;
   bool dvd = false;  // the disc the pages are set up for
+  BarColours colours;
 };
 
 // Where a page's figures and samples go.
@@ -61,6 +69,8 @@ class TestControl : public QObject {
 
   // Draws a page's charts from its results (after a test without real-time charts).
   void DrawCharts(int page);
+  // Rebuilds one chart of a scan page from its last results in new colours (first: chart 1).
+  void Redraw(int page, bool first, const BarColours& colours);
 
  Q_SIGNALS:
   void StatusText(const QString& text);
@@ -78,6 +88,7 @@ class TestControl : public QObject {
   AtapiDevice* device_ = nullptr;
   std::unique_ptr<TestSession> session_;
   TestChoice choice_;
+  std::array<TestChoice, 3> shownChoice_{};  // the test whose results each page shows
   bool active_ = false;
   bool testing_ = false;
   std::array<std::shared_ptr<const TestResults>, 3> shown_{};
@@ -86,11 +97,15 @@ class TestControl : public QObject {
   QTimer poll_;
 };
 
-// Chart values of a page's samples: keys and values of chart 1 and 2 from entry `from` on.
+// Chart points of a page's samples from entry `from` on: the bars of chart 1 and 2 (error
+// pages) or the transfer-rate curve (keys1, values1).
 struct ChartPoints {
-  std::vector<double> keys1, values1, keys2, values2;
+  std::vector<Bar> bars1, bars2;
+  std::vector<double> keys1, values1;
 };
 ChartPoints PointsOf(const TestResults& results, int page, bool dvd, bool sameSums,
-                     std::array<size_t, 2> from);
+                     const BarColours& colours, std::array<size_t, 2> from);
+// 0x00BBGGRR as Qt's colour.
+QRgb RgbOf(uint32_t colour);
 
 }  // namespace dorvex::ui

@@ -1,5 +1,7 @@
 #include "ui/main/user_dialogs.h"
 
+#include <QColorDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "ui/main/virtual_drive_dialog.h"
@@ -26,6 +28,24 @@ void UserDialogs::FillDefaults(QWidget* parent, std::string* lastFolder) {
       VirtualDriveDialog dialog(reasons, lastFolder, parent);
       dialog.exec();
       return dialog.Choice();
+    };
+  }
+  if (!input) {
+    input = [parent](const QString& caption, const QString& prompt,
+                     const QString& value) -> std::optional<QString> {
+      bool ok = false;
+      const QString text =
+          QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+      if (!ok) return std::nullopt;
+      return text;
+    };
+  }
+  if (!pickColour) {
+    pickColour = [parent](uint32_t current) -> std::optional<uint32_t> {
+      const QColor start(current & 0xff, (current >> 8) & 0xff, (current >> 16) & 0xff);
+      const QColor c = QColorDialog::getColor(start, parent);
+      if (!c.isValid()) return std::nullopt;
+      return static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
     };
   }
   if (!pickVirtualDrive) {

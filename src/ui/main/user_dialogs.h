@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ struct UserDialogs {
   std::function<std::optional<std::string>(const QString& reasons)> noDrive;
   // The "Virtual drive..." entry: a SPEC, or nothing when the user cancels.
   std::function<std::optional<std::string>()> pickVirtualDrive;
+  // A line of text with a window caption, a prompt and the starting value; nothing on cancel.
+  std::function<std::optional<QString>(const QString& caption, const QString& prompt,
+                                       const QString& value)>
+      input;
+  // A colour (0x00BBGGRR) starting from `current`; nothing on cancel.
+  std::function<std::optional<uint32_t>(uint32_t current)> pickColour;
 
   // Boxes owned by `parent` for every hook left empty; the file picker starts in and updates
   // `lastFolder`.

@@ -30,6 +30,7 @@ void MainWindow::LoadSettings() {
     setGeometry(settings_.windowLeft, settings_.windowTop, settings_.windowWidth,
                 settings_.windowHeight);
   }
+  ApplyChartChoices();
 }
 
 void MainWindow::SaveSettings() {

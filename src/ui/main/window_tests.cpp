@@ -88,6 +88,7 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
     QComboBox* speed = page == 0 ? settingsPanes_.speed0 : settingsPanes_.speed1;
     const std::string text = speed->currentText().toStdString();
     r.speed = ScanSpeedChoice{SpeedOfEntry(text), text};
+    c.colours = ColoursOf(page);
     c.realtimeChart = (page == 0 ? settingsPanes_.rtChart0 : settingsPanes_.rtChart1)->isChecked();
     r.writeFirst = page == 1 && settingsPanes_.write1->isChecked();
   } else {
@@ -135,8 +136,11 @@ void MainWindow::TestBegins(int page) {
   if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   // The test runs: the page's last results give way to the new ones.
   if (page < 2) {
-    charts_[page * 2]->Clear();
-    charts_[page * 2 + 1]->Clear();
+    for (ChartView* chart : {charts_[page * 2], charts_[page * 2 + 1]}) {
+      chart->Clear();
+      chart->SetPositionLabels(control_->Choice().dvd);
+    }
+    if (charts_[page * 2]->ShowsOther()) charts_[page * 2]->ShowAlso(charts_[page * 2 + 1]);
     ResetScanLabels(statusPanes_.scan[page]);
   } else {
     const PerfTestKind kind = control_->Choice().request.perfKind;
@@ -213,6 +217,7 @@ void MainWindow::RemoveSpike() {
   if (m1 == m2 && m1 > 180) {
     charts_[0]->RemoveHighest();
     charts_[1]->RemoveHighest();
+    if (charts_[0]->ShowsOther()) charts_[0]->ShowAlso(charts_[1]);
   }
 }
 

@@ -1,0 +1,227 @@
+// The charts and their menus on finished virtual scans: bars and markers of unreadable
+// positions, "Delete the highest value" with the page's figures, the error value and colour,
+// the logarithmic axis, the Y maximum, and combining and splitting a page's two charts.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+#include "ui/main/chart_view.h"
+#include "window_fixture.h"
+
+using namespace dorvex;
+using namespace dorvex::ui;
+
+namespace {
+
+constexpr int kTestTimeoutMs = 120000;
+const QRgb kGreen = qRgb(0, 128, 0);  // the error colour at first (0x8000)
+
+// A recorded CD with an unreadable stretch and one equal spike in C1 and C2.
+constexpr char kDefectCd[] = R"({"disc": {"profile": "cd-r", "c1": 3, "c2": 0.1,
+  "defects": [{"kind": "unreadable", "lba": 1500, "length": 150},
+              {"kind": "spike", "lba": 3000, "level": 200}]}})";
+
+bool ScanLbas(WindowFixture& f, MainWindow* w, const QString& end) {
+  f.Find<QRadioButton>("optLBAMode0")->setChecked(true);
+  f.Find<QLineEdit>("txtLBAS0")->setText("0");
+  f.Find<QLineEdit>("txtLBAE0")->setText(end);
+  f.Find<QAction>("cmdStartTest")->trigger();
+  QElapsedTimer timer;
+  timer.start();
+  while (w->TestRunning() && timer.elapsed() < kTestTimeoutMs) QTest::qWait(20);
+  QTest::qWait(50);
+  return !w->TestRunning();
+}
+
+int Markers(const ChartView* chart) {
+  const auto& bars = chart->Bars();
+  return static_cast<int>(
+      std::count_if(bars.begin(), bars.end(), [](const Bar& b) { return b.marker; }));
+}
+
+// The first index of the highest measured bar.
+int HighestIndex(const ChartView* chart) {
+  const auto& bars = chart->Bars();
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(bars.size()); ++i) {
+    if (!bars[i].marker && (best < 0 || bars[i].value > bars[best].value)) best = i;
+  }
+  return best;
+}
+
+class DefectDisc {
+ public:
+  DefectDisc() {
+    QFile file(dir_.filePath("defects.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(kDefectCd);
+  }
+  std::string Spec() const { return dir_.filePath("defects.json").toStdString(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+class ChartTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void DeleteHighestKeepsMarkersAndFirstOfEquals() {
+    ChartView chart("chTest", ChartView::Kind::kBars);
+    chart.SetBars({{0, 5, 1, false}, {1, 9, 1, false}, {2, 50, 2, true}, {3, 9, 1, false}});
+    QCOMPARE(chart.MaxValue(), 9.0);  // the marker is no measured value
+    QCOMPARE(chart.RemoveHighest(), std::optional<double>(9.0));
+    QCOMPARE(chart.PointCount(), 3);
+    QCOMPARE(chart.Bars()[1].key, 2.0);  // the first of the two 9s went
+    QCOMPARE(chart.RemoveHighest(), std::optional<double>(9.0));
+    QCOMPARE(chart.RemoveHighest(), std::optional<double>(5.0));
+    QCOMPARE(chart.RemoveHighest(), std::nullopt);  // only the marker is left
+    QCOMPARE(chart.PointCount(), 1);
+    ChartView empty("chEmpty", ChartView::Kind::kBars);
+    QCOMPARE(empty.RemoveHighest(), std::nullopt);
+  }
+
+  void LogAxisWithZerosAndYMax() {
+    ChartView chart("chTest", ChartView::Kind::kBars);
+    chart.resize(400, 200);
+    chart.SetBars({{0, 0, 1, false}, {1, 0, 1, false}, {2, 250, 1, false}});
+    chart.SetLogarithmic(true);
+    chart.ReplotNow();
+    QVERIFY(chart.Logarithmic());
+    QVERIFY(chart.YMax() >= 250);
+    // Refused maxima change nothing.
+    for (double refused : {0.0, 0.5, -3.0}) {
+      QVERIFY(!chart.SetYMax(refused));
+      QVERIFY(chart.AutoY());
+    }
+    QVERIFY(chart.SetYMax(100));
+    QVERIFY(!chart.AutoY());
+    QCOMPARE(chart.YMax(), 100.0);
+    chart.SetBars({{0, 400, 1, false}});  // a fixed maximum stays fixed
+    QCOMPARE(chart.YMax(), 100.0);
+    chart.SetAutoY(true);
+    QVERIFY(chart.YMax() >= 400);
+    chart.SetLogarithmic(false);
+    chart.ReplotNow();
+  }
+
+  void MenusOnAFinishedCdScan() {
+    DefectDisc disc;
+    WindowFixture f;
+    MainWindow* w = f.Open({disc.Spec()});
+    f.Find<QCheckBox>("chkRmvSP0")->setChecked(false);
+    QVERIFY(ScanLbas(f, w, "4000"));
+    auto* c1 = f.Find<ChartView>("chBLER1");
+    auto* c2 = f.Find<ChartView>("chBLER2");
+    const int markers = Markers(c1);
+    QVERIFY(markers > 0);
+    for (const Bar& b : c1->Bars()) {
+      if (b.marker) QVERIFY(b.value == 1.0 && b.colour == kGreen);
+    }
+    QCOMPARE(f.Find<QLabel>("lblCurC10")->text(), QString::number(int(c1->MaxValue())));
+
+    // Delete the highest value: current, total and average follow; markers stay.
+    const int n = c1->PointCount();
+    const double top = c1->MaxValue();
+    const qlonglong total = f.Find<QLabel>("lblTotC10")->text().toLongLong();
+    f.Find<QAction>("cmdDelHighestC10")->trigger();
+    QCOMPARE(c1->PointCount(), n - 1);
+    QCOMPARE(Markers(c1), markers);
+    QCOMPARE(f.Find<QLabel>("lblCurC10")->text(), QString::number(int(c1->MaxValue())));
+    QCOMPARE(f.Find<QLabel>("lblTotC10")->text().toLongLong(), total - qlonglong(top));
+    QCOMPARE(f.Find<QLabel>("lblAvgC10")->text(),
+             QString::number(double(total - qlonglong(top)) / n, 'f', 2));
+
+    // The error value: refused below 1, else the markers grow to it.
+    f.inputAnswer = "0";
+    f.Find<QAction>("cmdSetErrValueC10")->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(c1->Bars()[HighestIndex(c1)].value > 0);
+    f.inputAnswer = "50";
+    f.Find<QAction>("cmdSetErrValueC20")->trigger();
+    for (const ChartView* chart : {c1, c2}) {
+      QCOMPARE(Markers(chart), markers);
+      for (const Bar& b : chart->Bars()) {
+        if (b.marker) QCOMPARE(b.value, 50.0);
+      }
+    }
+    QCOMPARE(c1->PointCount(), n);  // a redraw brings the deleted bar back from the samples
+
+    // Error colour and line colour redraw with the new colours.
+    f.colourPick = 0xff;  // red
+    f.Find<QAction>("cmdSetErrColorC10")->trigger();
+    for (const Bar& b : c2->Bars()) {
+      if (b.marker) QCOMPARE(b.colour, qRgb(255, 0, 0));
+    }
+    f.colourPick = 0xff00;  // green
+    f.Find<QAction>("cmdSetLineColorC20")->trigger();
+    QCOMPARE(c2->Bars()[HighestIndex(c2)].colour, qRgb(0, 255, 0));
+
+    // Log axis, Y maximum (refused below 1), title.
+    f.Find<QAction>("cmdLogC10")->trigger();
+    QVERIFY(c1->Logarithmic());
+    c1->ReplotNow();
+    QVERIFY(!f.Find<QAction>("cmdSetYMaxC10")->isEnabled());
+    f.Find<QAction>("cmdAutoYC10")->trigger();
+    QVERIFY(f.Find<QAction>("cmdSetYMaxC10")->isEnabled());
+    f.inputAnswer = "0";
+    f.Find<QAction>("cmdSetYMaxC10")->trigger();
+    QCOMPARE(f.messages.size(), 2);
+    f.inputAnswer = "120";
+    f.Find<QAction>("cmdSetYMaxC10")->trigger();
+    QCOMPARE(c1->YMax(), 120.0);
+    f.inputAnswer = "My C1";
+    f.Find<QAction>("cmdSetTitleC10")->trigger();
+    QCOMPARE(c1->Title(), QString("My C1"));
+
+    // Combine, delete the highest of both, split: both charts come back.
+    const int n2 = c2->PointCount();
+    f.Find<QAction>("cmdCombine")->trigger();
+    QVERIFY(c2->isHidden());
+    QVERIFY(c1->ShowsOther());
+    f.Find<QAction>("cmdCombine")->trigger();  // already combined: nothing
+    f.Find<QAction>("cmdDelHighestC10")->trigger();
+    QCOMPARE(c1->PointCount(), n - 1);
+    QCOMPARE(c2->PointCount(), n2 - 1);
+    f.Find<QAction>("cmdSplit")->trigger();
+    QVERIFY(!c2->isHidden());
+    QVERIFY(!c1->ShowsOther());
+    f.Find<QAction>("cmdSplit")->trigger();  // already split: nothing
+    QVERIFY(!c2->isHidden());
+  }
+
+  void SpikeRemovalSparesMarkers() {
+    DefectDisc disc;
+    WindowFixture f;
+    MainWindow* w = f.Open({disc.Spec()});
+    f.Find<QCheckBox>("chkRmvSP0")->setChecked(true);
+    QVERIFY(ScanLbas(f, w, "4000"));
+    auto* c1 = f.Find<ChartView>("chBLER1");
+    QVERIFY(Markers(c1) > 0);
+    QVERIFY(c1->MaxValue() < 200);  // the spike of 200 in both counts is gone
+  }
+
+  void DeleteHighestOnADvdScan() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"dvd+r"});
+    QVERIFY(ScanLbas(f, w, "8000"));
+    auto* c2 = f.Find<ChartView>("chBLER2");
+    const int n = c2->PointCount();
+    QVERIFY(n > 0);
+    const int n1 = f.Find<ChartView>("chBLER1")->PointCount();
+    const double top = c2->MaxValue();
+    const qlonglong total = f.Find<QLabel>("lblTotC20")->text().toLongLong();
+    f.Find<QAction>("cmdDelHighestC20")->trigger();
+    QCOMPARE(c2->PointCount(), n - 1);
+    QCOMPARE(f.Find<QLabel>("lblTotC20")->text().toLongLong(), total - qlonglong(top));
+    QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), n1);  // the other chart keeps its bars
+  }
+};
+
+QTEST_MAIN(ChartTest)
+#include "chart_test.moc"
