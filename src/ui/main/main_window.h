@@ -102,6 +102,8 @@ class MainWindow : public QMainWindow {
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
   void NotYet();
+  // Opens the update check window (update_entry.cpp).
+  void CheckUpdate();
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
 
