@@ -95,9 +95,8 @@ void ChkUpdate::AddLine(const QString& line) {
 void ChkUpdate::ReplaceLastLine(const QString& line) {
   QTextCursor cursor = memo_->textCursor();
   cursor.movePosition(QTextCursor::End);
-  cursor.select(QTextCursor::BlockUnderCursor);
-  cursor.removeSelectedText();
-  memo_->appendPlainText(line);
+  cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(line);
 }
 
 void ChkUpdate::EndWithBox(Box box, const QString& text) {
@@ -266,10 +265,6 @@ void ChkUpdate::StartPackage() {
   received_ = 0;
   reply_ = Get(packageName_, settings_.packageTimeoutMs);
   connect(reply_, &QNetworkReply::readyRead, this, &ChkUpdate::OnPackageData);
-  connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
-    ReplaceLastLine(
-        QString("File size %1 , %2 bytes downloaded").arg(std::max<qint64>(total, 0)).arg(got));
-  });
   connect(reply_, &QNetworkReply::finished, this, &ChkUpdate::OnPackageDone);
 }
 
@@ -284,6 +279,9 @@ void ChkUpdate::OnPackageData() {
   }
   hash_.addData(chunk);
   package_->write(chunk);
+  ReplaceLastLine(QString("File size %1 , %2 bytes downloaded")
+                      .arg(std::max<qint64>(declared, 0))
+                      .arg(received_));
 }
 
 void ChkUpdate::OnPackageDone() {
