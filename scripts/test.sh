@@ -15,6 +15,10 @@ run() {
 }
 
 run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The Debian package from the release build: its files, dependencies and desktop entry.
+rm -f build/release/dorvex_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+bash scripts/check-package.sh build/release/dorvex_*.deb
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORVEX_SANITIZE=ON -DDORVEX_BENCH=OFF
 

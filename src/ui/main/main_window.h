@@ -116,6 +116,8 @@ class MainWindow : public QMainWindow {
   // Opens the dialog behind a menu entry (cmdDiscInfo, cmdDriveInfo, cmdDiscLib, cmdRPC,
   // cmdBitSetting) for the selected drive.
   void OpenDialog(const QString& name);
+  // Opens the update check window (update_entry.cpp).
+  void CheckUpdate();
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
 

@@ -121,7 +121,8 @@ void MainWindow::BuildToolBar() {
 
   connect(startTest_, &QAction::triggered, this, [this] { StartTest(0); });
   connect(stopTest_, &QAction::triggered, this, &MainWindow::StopTest);
-  for (QAction* later : {save_, setup_, checkUpdate_}) {
+  connect(checkUpdate_, &QAction::triggered, this, &MainWindow::CheckUpdate);
+  for (QAction* later : {save_, setup_}) {
     connect(later, &QAction::triggered, this, &MainWindow::NotYet);
   }
 }

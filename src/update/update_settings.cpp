@@ -1,0 +1,15 @@
+#include "update/update_settings.h"
+
+namespace dorvex::update {
+
+QUrl ParseServerAddress(const QString& text) {
+  QUrl url(text.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != "https" || url.host().isEmpty() ||
+      !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+    return {};
+  }
+  if (!url.path().endsWith('/')) url.setPath(url.path() + '/');
+  return url;
+}
+
+}  // namespace dorvex::update

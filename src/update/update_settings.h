@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace dorvex::update {
+
+// Where and how the update check looks. The main window fills it from the settings and the
+// build; the tests fill it for their local server.
+struct UpdateSettings {
+  QUrl server;          // base address, https only; empty: no update server
+  QString caFile;       // extra trusted CA certificates (PEM), added to the system's (tests)
+  QString cacheFolder;  // where verified packages are kept (the user's cache folder)
+  QString runningVersion;
+  QString arch = "amd64";
+  qint64 maxPackageBytes = 256LL * 1024 * 1024;
+  int noteTimeoutMs = 60000;  // with no byte received for this long, the transfer ends
+  int packageTimeoutMs = 1200000;
+  int downloadDelayMs = 1000;  // pause after "Downloading ..." so the lines can be read
+};
+
+// The base address the user can set, else the one the build was configured with.
+inline constexpr const char* kServerSetting = "Update_Server";
+inline constexpr const char* kCaFileSetting = "Update_CaFile";
+
+// Reads an address: https with a host, no user name or password, no query or fragment; a
+// missing final "/" is added so file names are resolved inside its folder.
+QUrl ParseServerAddress(const QString& text);
+
+}  // namespace dorvex::update
