@@ -99,6 +99,7 @@ int RunBler(Context& context, const BlerOptions& options) {
   status.ShowAbove(line);
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
+  JournalTests(session, *dev);
   StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Finish();
@@ -109,6 +110,8 @@ int RunBler(Context& context, const BlerOptions& options) {
       JudgeErrorRate(results, layout, test->request.piSum, test->request.pifSum);
   const bool saved =
       outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings, verdict) : true;
+  ForgetJournalWhenSaved(session, !options.csv.empty() || !options.raw.empty(),
+                         outcome.saveResults && saved);
   if (!ScanRan(outcome)) return ScanNotRun(outcome);
   PrintSummary(results, outcome, layout);
   for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
