@@ -18,11 +18,22 @@ run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORVEX_SANITIZE=ON -DDORVEX_BENCH=OFF
 
-# The drive-answer fuzzer (clang's libFuzzer): its saved corpus, then a short seeded run.
+# The fuzz targets (clang's libFuzzer): each one's saved corpus, then a short seeded run.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=ON \
   -DDORVEX_TESTS=OFF -DDORVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz --target answers_fuzzer -j "$jobs"
+cmake --build build/fuzz --target answers_fuzzer profile_fuzzer range_fuzzer ioctl_fuzzer \
+  -j "$jobs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp fuzz/corpus/answers/* "$work"/
-build/fuzz/fuzz/answers_fuzzer -seed=1 -runs=100000 -max_len=4096 -timeout=10 "$work" 2>&1 | tail -n 2
+fuzz() {
+  local target=$1 corpus=$2 runs=$3
+  mkdir -p "$work/$corpus"
+  cp fuzz/corpus/"$corpus"/* "$work/$corpus"/
+  echo "$target:"
+  build/fuzz/fuzz/"$target" -seed=1 -runs="$runs" -max_len=4096 -timeout=10 "$work/$corpus" \
+    2>&1 | tail -n 2
+}
+fuzz answers_fuzzer answers 100000
+fuzz profile_fuzzer profile 20000
+fuzz range_fuzzer range 200000
+fuzz ioctl_fuzzer ioctl 20000

@@ -29,6 +29,11 @@ AtapiDevice* Context::Device() {
   std::vector<std::string> specs = vdrive::VirtualDrivesFromEnvironment();
   specs.insert(specs.end(), options_.virtualDrives.begin(), options_.virtualDrives.end());
 
+  if (specs.size() > AtapiDevice::kMaxDrives) {
+    std::cerr << "Virtual drive: " << specs.size() << " virtual drives asked for; the drive "
+              << "list holds at most " << AtapiDevice::kMaxDrives << " drives.\n";
+    return nullptr;
+  }
   Backends backends = LinuxBackends();
   if (!specs.empty()) {
     std::string error;

@@ -1,9 +1,33 @@
 // dorvex-cli: the command-line front end.
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <exception>
 #include <iostream>
 
 #include "cli/cli_context.h"
 #include "system/os_info.h"
+
+namespace {
+
+// A pace must be a finite number: 0, or a factor a user can watch and still stop.
+CLI::Validator PaceCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double pace = 0;
+        try {
+          size_t used = 0;
+          pace = std::stod(text, &used);
+          if (used != text.size()) return "expected a number, got '" + text + "'";
+        } catch (const std::exception&) {
+          return "expected a number, got '" + text + "'";
+        }
+        if (pace == 0 || (pace >= 0.01 && pace <= 1e6)) return std::string();
+        return "expected 0 or a number from 0.01 to 1000000, got '" + text + "'";
+      },
+      "PACE");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace dorvex::cli;
@@ -22,8 +46,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "sg", "sr"}));
   app.add_option("-d,--drive", options.driveIndex, "Drive index (see 'list')");
   app.add_option("--pace", options.pace,
-                 "Run virtual drives N times faster than real time (0: as fast as possible)")
-      ->check(CLI::NonNegativeNumber);
+                 "Run virtual drives N times faster than real time, 0.01 to 1000000 (0: as "
+                 "fast as possible)")
+      ->check(PaceCheck());
 
   Context context(options);
   int status = 0;
@@ -35,10 +60,14 @@ int main(int argc, char** argv) {
     });
   }
 
+  // Output piped into a program that stops reading (head) must not end a scan or the writing
+  // of its files: writes to the closed pipe fail with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end with 0; every usage error with 1, as documented.
+    return app.exit(e) == 0 ? 0 : 1;
   }
   return status;
 }

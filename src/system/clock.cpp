@@ -1,6 +1,9 @@
 #include "system/clock.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "system/pacing_stop.h"
 
 namespace dorvex {
 
@@ -25,11 +28,40 @@ int64_t RealClock::CalendarSeconds() {
       .count();
 }
 
+namespace {
+
+// The longest single advance: about 13 days of drive time, far beyond any command, and far
+// enough from the end of the 64-bit count that the sum of advances never wraps.
+constexpr int64_t kMaxAdvanceNanos = int64_t{1} << 50;
+// A paced sleep wakes this often to see whether pacing has stopped.
+constexpr auto kPaceSlice = std::chrono::milliseconds(50);
+
+std::atomic<bool> pacingStopped{false};
+
+// Nanoseconds of a number of seconds (or of nanoseconds as a double), without the undefined
+// conversion of a value beyond the 64-bit range: NaN and negatives are 0.
+int64_t ClampedNanos(double nanos) {
+  if (!(nanos > 0)) return 0;
+  if (nanos >= static_cast<double>(kMaxAdvanceNanos)) return kMaxAdvanceNanos;
+  return static_cast<int64_t>(nanos);
+}
+
+}  // namespace
+
+void StopVirtualPacing() {
+  pacingStopped.store(true, std::memory_order_relaxed);
+}
+
+bool VirtualPacingStopped() {
+  return pacingStopped.load(std::memory_order_relaxed);
+}
+
 void VirtualClock::Advance(std::chrono::nanoseconds duration) {
   if (duration.count() <= 0) return;
-  const int64_t before = now_.fetch_add(duration.count(), std::memory_order_relaxed);
+  const int64_t step = std::min<int64_t>(duration.count(), kMaxAdvanceNanos);
+  const int64_t before = now_.fetch_add(step, std::memory_order_relaxed);
   const double pace = Pace();
-  if (pace > 0.0) PaceTo(before + duration.count(), pace);
+  if (pace > 0.0 && !pacingStopped.load(std::memory_order_relaxed)) PaceTo(before + step, pace);
 }
 
 void VirtualClock::PaceTo(int64_t virtualNow, double pace) {
@@ -45,11 +77,17 @@ void VirtualClock::PaceTo(int64_t virtualNow, double pace) {
     virtualAnchor_ = virtualNow;
     return;
   }
-  const auto due = realAnchor_ + std::chrono::nanoseconds(static_cast<int64_t>(
+  const auto due = realAnchor_ + std::chrono::nanoseconds(ClampedNanos(
                                      static_cast<double>(virtualNow - virtualAnchor_) / pace));
   if (due - real >= kMinSleep) {
     lock.unlock();
-    std::this_thread::sleep_until(due);
+    // In slices, so that a stop or a change of pace is seen within one.
+    while (!pacingStopped.load(std::memory_order_relaxed) && Pace() == pace) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= due) break;
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(due - now, kPaceSlice));
+    }
   } else if (real - due > kMaxLag) {
     realAnchor_ = real;
     virtualAnchor_ = virtualNow;
@@ -57,7 +95,7 @@ void VirtualClock::PaceTo(int64_t virtualNow, double pace) {
 }
 
 void VirtualClock::AdvanceSeconds(double seconds) {
-  if (seconds > 0.0) Advance(std::chrono::nanoseconds(static_cast<int64_t>(seconds * 1e9)));
+  Advance(std::chrono::nanoseconds(ClampedNanos(seconds * 1e9)));
 }
 
 }  // namespace dorvex

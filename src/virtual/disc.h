@@ -101,6 +101,9 @@ struct Disc {
   double ratedSpeed = 0;       // the fastest writing (X) the disc is made for; 0: any
   ErrorLevels levels;
   std::vector<Defect> defects;
+  // Filled by IndexDefects (measure/defects.h): per defect, the furthest end of its kind's
+  // defects up to it. When its size differs from `defects`, lookups go through every defect.
+  std::vector<uint64_t> defectReach;
   // A restricted overwrite DVD-RW after a quick format: formatted only as far as it has been
   // written, appendable at the recorded end until its session is closed.
   bool intermediate = false;

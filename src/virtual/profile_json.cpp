@@ -1,11 +1,14 @@
 // JSON profiles: a built-in drive model and disc profile to start from, and the facts that
 // differ. The format is described in docs/virtual-drive.md.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -26,8 +29,22 @@ struct ProfileError {
   std::string text;
 };
 
+// The longest profile file read, and the most of a user's text an error line repeats.
+constexpr size_t kMaxProfileBytes = 1u << 20;
+constexpr size_t kMaxQuoted = 60;
+
+// A text as an error line shows it: one line, cut to `limit` characters.
+std::string Shown(const std::string& text, size_t limit = kMaxQuoted) {
+  std::string out;
+  for (const char c : text.substr(0, limit)) {
+    out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
-  throw ProfileError{where + ": " + what};
+  throw ProfileError{Shown(where, 200) + ": " + Shown(what, 400)};
 }
 
 std::string At(const std::string& where, const std::string& key) {
@@ -68,17 +85,42 @@ uint16_t U16(const Json& v, const std::string& where) {
   return static_cast<uint16_t>(Unsigned(v, where, 65535));
 }
 
-double NonNegative(const Json& v, const std::string& where) {
-  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
-    Fail(where, "expected a number of 0 or more");
+std::string NumberText(double n) {
+  std::ostringstream text;
+  text << n;
+  return text.str();
+}
+
+// A number from `min` to `max`.
+double Number(const Json& v, const std::string& where, double min, double max) {
+  const bool number = v.is_number() && std::isfinite(v.get<double>());
+  const double n = number ? v.get<double>() : 0;
+  if (!number || n < min || n > max) {
+    Fail(where, "expected a number from " + NumberText(min) + " to " + NumberText(max));
   }
-  return v.get<double>();
+  return n;
+}
+
+// The ranges of the measured and mechanical facts.
+constexpr double kMaxCount = 65535;  // what the drive's 16-bit counters hold
+constexpr double kMaxSpeedX = 100;   // no drive or disc comes near
+constexpr double kMaxMilliseconds = 10000;
+// Rates and speeds that are divided by: far from 0, so no time grows without bound.
+constexpr double kMinRate = 0.1;
+constexpr double kMaxSpinUpSeconds = 60;
+constexpr double kMaxInterfaceMBps = 10000;
+
+// The most blocks a disc kind holds: a CD's time codes end at 99:59:74; a DVD layer holds
+// at most as many blocks as a DVD-R layer.
+constexpr uint32_t kMaxCdBlocks = 99 * 4500 + 59 * 75 + 74 - 150 + 1;
+constexpr uint32_t kMaxDvdLayerBlocks = 2298496;
+
+uint32_t MaxCapacity(const Disc& d) {
+  return IsCd(d.media) ? kMaxCdBlocks : kMaxDvdLayerBlocks * std::max<uint32_t>(d.layers, 1);
 }
 
 double Percent(const Json& v, const std::string& where) {
-  const double p = NonNegative(v, where);
-  if (p > 100) Fail(where, "expected a per cent, 0 to 100");
-  return p;
+  return Number(v, where, 0, 100);
 }
 
 bool Flag(const Json& v, const std::string& where) {
@@ -90,7 +132,7 @@ std::string Text(const Json& v, const std::string& where, size_t maxLength) {
   if (!v.is_string()) Fail(where, "expected a text");
   const std::string s = v.get<std::string>();
   if (s.size() > maxLength) {
-    Fail(where, "'" + s + "' is longer than " + std::to_string(maxLength) + " characters");
+    Fail(where, "'" + Shown(s) + "' is longer than " + std::to_string(maxLength) + " characters");
   }
   return s;
 }
@@ -105,13 +147,13 @@ Msf Time(const Json& v, const std::string& where) {
            std::isdigit(static_cast<unsigned char>(s[at + 1]));
   };
   if (s.size() != 8 || !digits(0) || s[2] != ':' || !digits(3) || s[5] != ':' || !digits(6)) {
-    Fail(where, bad + ", got '" + s + "'");
+    Fail(where, bad + ", got '" + Shown(s) + "'");
   }
   const auto number = [&](size_t at) {
     return static_cast<uint8_t>((s[at] - '0') * 10 + (s[at + 1] - '0'));
   };
   const Msf t{number(0), number(3), number(6)};
-  if (t.second > 59 || t.frame > 74) Fail(where, bad + ", got '" + s + "'");
+  if (t.second > 59 || t.frame > 74) Fail(where, bad + ", got '" + Shown(s) + "'");
   return t;
 }
 
@@ -125,7 +167,7 @@ uint8_t NamedNumber(const Json& v, const std::string& where,
     }
     std::string list;
     for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + std::string(name);
-    Fail(where, "unknown name '" + v.get<std::string>() + "' (known: " + list + ")");
+    Fail(where, "unknown name '" + Shown(v.get<std::string>()) + "' (known: " + list + ")");
   }
   return U8(v, where, max);
 }
@@ -171,9 +213,16 @@ Track ReadTrack(const Json& v, const std::string& where, uint32_t start) {
     }
     t.control = t.mode == TrackMode::Audio ? 0 : 4;
     if (v.contains("control")) t.control = U8(v["control"], At(where, "control"), 15);
-    if (v.contains("packetSize")) t.packetSize = U32(v["packetSize"], At(where, "packetSize"));
+    if (v.contains("packetSize")) {
+      t.packetSize =
+          static_cast<uint32_t>(Unsigned(v["packetSize"], At(where, "packetSize"), 65535));
+    }
   }
   if (t.length == 0) Fail(At(where, "length"), "a track holds at least one block");
+  // The end is kept in 32 bits: a start and length past that must not wrap round.
+  if (uint64_t{t.start} + t.length > std::numeric_limits<uint32_t>::max()) {
+    Fail(At(where, "length"), "the track ends beyond the largest block address");
+  }
   return t;
 }
 
@@ -223,8 +272,12 @@ void ReadAtip(const Json& v, const std::string& where, Disc& disc) {
   disc.atip = atip;
 }
 
-std::vector<Defect> ReadDefects(const Json& v, const std::string& where) {
+std::vector<Defect> ReadDefects(const Json& v, const std::string& where, uint32_t capacity) {
   if (!v.is_array()) Fail(where, "expected a list of defects");
+  if (v.size() > kMaxDefects) {
+    Fail(where,
+         "at most " + std::to_string(kMaxDefects) + " defects, got " + std::to_string(v.size()));
+  }
   std::vector<Defect> defects;
   for (size_t i = 0; i < v.size(); ++i) {
     const std::string here = At(where, i);
@@ -234,13 +287,16 @@ std::vector<Defect> ReadDefects(const Json& v, const std::string& where) {
       Fail(here, "a defect needs a kind and an lba");
     Defect d;
     d.kind = static_cast<DefectKind>(NamedNumber(v[i]["kind"], At(here, "kind"), kDefectKinds, 6));
-    d.lba = U32(v[i]["lba"], At(here, "lba"));
-    d.length = v[i].contains("length") ? U32(v[i]["length"], At(here, "length"))
-                                       : DefaultDefectLength(d.kind);
+    const uint32_t last = capacity == 0 ? 0 : capacity - 1;
+    d.lba = static_cast<uint32_t>(Unsigned(v[i]["lba"], At(here, "lba"), last));
+    d.length = v[i].contains("length")
+                   ? static_cast<uint32_t>(Unsigned(v[i]["length"], At(here, "length"), capacity))
+                   : DefaultDefectLength(d.kind);
     if (d.length == 0) Fail(At(here, "length"), "a defect covers at least one block");
     if (v[i].contains("level")) {
-      d.level = d.kind == DefectKind::AtipErrors ? Percent(v[i]["level"], At(here, "level"))
-                                                 : NonNegative(v[i]["level"], At(here, "level"));
+      d.level = d.kind == DefectKind::AtipErrors
+                    ? Percent(v[i]["level"], At(here, "level"))
+                    : Number(v[i]["level"], At(here, "level"), 0, kMaxCount);
     }
     defects.push_back(d);
   }
@@ -260,8 +316,7 @@ void ReadPoorZone(const Json& v, const std::string& where, Disc& disc) {
   disc.poorZone = true;
   if (v.contains("start")) disc.poorZoneStart = U32(v["start"], At(where, "start"));
   if (v.contains("maxSpeed")) {
-    disc.poorZoneX = NonNegative(v["maxSpeed"], At(where, "maxSpeed"));
-    if (disc.poorZoneX < 1) Fail(At(where, "maxSpeed"), "expected a speed of 1 (X) or more");
+    disc.poorZoneX = Number(v["maxSpeed"], At(where, "maxSpeed"), 1, kMaxSpeedX);
   }
   if (disc.poorZoneStart >= disc.Capacity()) Fail(At(where, "start"), "lies beyond the disc");
 }
@@ -270,7 +325,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   if (v.is_string()) {
     const DiscProfile* p = FindDiscProfile(v.get<std::string>());
     if (!p) {
-      Fail(where, "unknown disc profile '" + v.get<std::string>() +
+      Fail(where, "unknown disc profile '" + Shown(v.get<std::string>()) +
                       "' (built-in profiles: " + DiscProfileNames() + ")");
     }
     out = p->disc;
@@ -320,7 +375,10 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
       d.layers = U8(v["layers"], At(where, "layers"), 2);
       if (d.layers == 0) Fail(At(where, "layers"), "a DVD has one or two layers");
     }
-    if (v.contains("layer0Size")) d.layer0Size = U32(v["layer0Size"], At(where, "layer0Size"));
+    if (v.contains("layer0Size")) {
+      d.layer0Size = static_cast<uint32_t>(
+          Unsigned(v["layer0Size"], At(where, "layer0Size"), kMaxDvdLayerBlocks));
+    }
     if (v.contains("trackPath")) {
       const std::string path = Text(v["trackPath"], At(where, "trackPath"), 3);
       if (path != "otp" && path != "ptp")
@@ -369,14 +427,21 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   }
   if (v.contains("finalized")) d.finalized = Flag(v["finalized"], At(where, "finalized"));
   if (d.sessions.empty()) d.finalized = false;
+  if (v.contains("capacity") && d.Capacity() > MaxCapacity(d)) {
+    Fail(At(where, "capacity"),
+         "expected at most " + std::to_string(MaxCapacity(d)) + " blocks on this disc");
+  }
   if (v.contains("ratedSpeed"))
-    d.ratedSpeed = NonNegative(v["ratedSpeed"], At(where, "ratedSpeed"));
-  if (v.contains("c1")) d.levels.c1 = NonNegative(v["c1"], At(where, "c1"));
-  if (v.contains("c2")) d.levels.c2 = NonNegative(v["c2"], At(where, "c2"));
-  if (v.contains("pi")) d.levels.pi = NonNegative(v["pi"], At(where, "pi"));
-  if (v.contains("pif")) d.levels.pif = NonNegative(v["pif"], At(where, "pif"));
+    d.ratedSpeed = Number(v["ratedSpeed"], At(where, "ratedSpeed"), 0, kMaxSpeedX);
+  if (v.contains("c1")) d.levels.c1 = Number(v["c1"], At(where, "c1"), 0, kMaxCount);
+  if (v.contains("c2")) d.levels.c2 = Number(v["c2"], At(where, "c2"), 0, kMaxCount);
+  if (v.contains("pi")) d.levels.pi = Number(v["pi"], At(where, "pi"), 0, kMaxCount);
+  if (v.contains("pif")) d.levels.pif = Number(v["pif"], At(where, "pif"), 0, kMaxCount);
   if (v.contains("ater")) d.levels.ater = Percent(v["ater"], At(where, "ater"));
-  if (v.contains("defects")) d.defects = ReadDefects(v["defects"], At(where, "defects"));
+  if (v.contains("defects")) {
+    d.defects = ReadDefects(v["defects"], At(where, "defects"), d.Capacity());
+  }
+  IndexDefects(d);
   if (v.contains("poorOuterZone")) ReadPoorZone(v["poorOuterZone"], At(where, "poorOuterZone"), d);
 
   const std::string problem = CheckDisc(d);
@@ -421,14 +486,13 @@ void ReadSpeeds(const Json& v, const std::string& where, DriveModel& d) {
     RequireObject(*it, here);
     CheckKeys(*it, here, {"read", "write"});
     SpeedTable& table = d.speeds[Index(media)];
-    if (it->contains("read")) table.readX = NonNegative((*it)["read"], At(here, "read"));
+    if (it->contains("read")) table.readX = Number((*it)["read"], At(here, "read"), 0, kMaxSpeedX);
     if (it->contains("write")) {
       const Json& w = (*it)["write"];
       if (!w.is_array()) Fail(At(here, "write"), "expected a list of speeds");
       table.writeX.clear();
       for (size_t i = 0; i < w.size(); ++i) {
-        const double x = NonNegative(w[i], At(At(here, "write"), i));
-        if (x <= 0) Fail(At(At(here, "write"), i), "expected a speed above 0");
+        const double x = Number(w[i], At(At(here, "write"), i), kMinRate, kMaxSpeedX);
         table.writeX.push_back(x);
       }
       std::sort(table.writeX.rbegin(), table.writeX.rend());
@@ -447,7 +511,7 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
   if (v.is_string()) {
     const DriveModel* m = FindDriveModel(v.get<std::string>());
     if (!m) {
-      Fail(where, "unknown drive model '" + v.get<std::string>() +
+      Fail(where, "unknown drive model '" + Shown(v.get<std::string>()) +
                       "' (built-in models: " + DriveModelNames() + ")");
     }
     d = *m;
@@ -517,18 +581,61 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
   }
   if (v.contains("bufferKB")) d.bufferKB = U16(v["bufferKB"], At(where, "bufferKB"));
   if (v.contains("interfaceMBps")) {
-    d.interfaceMBps = NonNegative(v["interfaceMBps"], At(where, "interfaceMBps"));
-    if (d.interfaceMBps <= 0) Fail(At(where, "interfaceMBps"), "expected a rate above 0");
+    d.interfaceMBps =
+        Number(v["interfaceMBps"], At(where, "interfaceMBps"), kMinRate, kMaxInterfaceMBps);
   }
   if (v.contains("spinUpSeconds"))
-    d.spinUpSeconds = NonNegative(v["spinUpSeconds"], At(where, "spinUpSeconds"));
+    d.spinUpSeconds = Number(v["spinUpSeconds"], At(where, "spinUpSeconds"), 0, kMaxSpinUpSeconds);
   if (v.contains("speeds")) ReadSpeeds(v["speeds"], At(where, "speeds"), d);
   if (v.contains("fullStrokeMs")) {
-    d.fullStrokeMs = NonNegative(v["fullStrokeMs"], At(where, "fullStrokeMs"));
-    if (d.fullStrokeMs <= 0) Fail(At(where, "fullStrokeMs"), "expected a time above 0");
+    d.fullStrokeMs =
+        Number(v["fullStrokeMs"], At(where, "fullStrokeMs"), kMinRate, kMaxMilliseconds);
   }
   if (v.contains("layerJumpMs"))
-    d.layerJumpMs = NonNegative(v["layerJumpMs"], At(where, "layerJumpMs"));
+    d.layerJumpMs = Number(v["layerJumpMs"], At(where, "layerJumpMs"), 0, kMaxMilliseconds);
+}
+
+// The text of a profile file: a regular file of at most kMaxProfileBytes. A FIFO is opened
+// without waiting for a writer and then refused, like a device or a folder.
+bool ReadProfileFile(const std::string& path, std::string& text, std::string& error) {
+  const std::string shown = "profile file '" + Shown(path, 300) + "'";
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot open " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) {
+    error = "cannot read " + shown + ": " + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = "cannot read " + shown + ": not a regular file";
+    ok = false;
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxProfileBytes) {
+    error =
+        "cannot read " + shown + ": larger than " + std::to_string(kMaxProfileBytes >> 10) + " KiB";
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + shown + ": " + std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
+      // It grew while being read.
+      error = "cannot read " + shown + ": larger than " + std::to_string(kMaxProfileBytes >> 10) +
+              " KiB";
+      ok = false;
+    } else {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -538,12 +645,13 @@ std::optional<Profile> ParseJsonProfile(const std::string& json, const std::stri
   Json root;
   try {
     root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    // The library's message starts with its own tag in brackets: keep only the sentence.
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number too large for any field (1e400). The library's message
+    // starts with its own tag in brackets: keep only the sentence.
     std::string what = e.what();
     const size_t tag = what.find("] ");
     if (tag != std::string::npos) what = what.substr(tag + 2);
-    error = origin + ": not valid JSON: " + what;
+    error = Shown(origin, 300) + ": not valid JSON: " + Shown(what, 300);
     return std::nullopt;
   }
   try {
@@ -557,24 +665,18 @@ std::optional<Profile> ParseJsonProfile(const std::string& json, const std::stri
     }
     return profile;
   } catch (const ProfileError& e) {
-    error = origin + ": " + e.text;
+    error = Shown(origin, 300) + ": " + e.text;
+    return std::nullopt;
+  } catch (const Json::exception& e) {
+    error = Shown(origin, 300) + ": " + Shown(e.what(), 300);
     return std::nullopt;
   }
 }
 
 std::optional<Profile> LoadJsonProfile(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open profile file '" + path + "': " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    error = "cannot read profile file '" + path + "'";
-    return std::nullopt;
-  }
-  return ParseJsonProfile(text.str(), path, error);
+  std::string text;
+  if (!ReadProfileFile(path, text, error)) return std::nullopt;
+  return ParseJsonProfile(text, path, error);
 }
 
 }  // namespace dorvex::vdrive

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,8 @@ namespace {
 
 using preload_test::ChildResult;
 using preload_test::RunChild;
+using preload_test::RunChildSignalled;
+using preload_test::TimedSignal;
 
 namespace fs = std::filesystem;
 
@@ -73,6 +79,7 @@ TEST_F(CliTest, AFileThatCannotBeWrittenFailsTheRunButNotTheScan) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("Unable to create file !"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("C1 Max="), std::string::npos);
+  EXPECT_EQ(r.out.find("Done."), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(csv));
 }
 
@@ -128,6 +135,153 @@ TEST_F(CliTest, ScanVerdictsOfGoodAndBadDiscs) {
     const std::string result = c.lines.front() == "Verdict: pass\n" ? "PASS" : "FAIL";
     EXPECT_NE(raw.find("\r\n[VERDICT]\r\nRESULT=" + result + "\r\n"), std::string::npos);
   }
+}
+
+// Signals after the first one (a terminal's repeated Ctrl-C, `timeout` signalling the process
+// and then its group, a closed terminal) do not cut the closing steps short: the scan ends
+// cancelled with its files written.
+TEST_F(CliTest, FurtherSignalsWaitForTheClosingSteps) {
+  std::vector<TimedSignal> signals{{4000, SIGINT}};
+  const int kinds[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 1; i <= 60; ++i) signals.push_back({4000 + 5 * i, kinds[i % 3]});
+  const fs::path csv = dir_ / "part.csv";
+  const fs::path raw = dir_ / "part.raw";
+  const ChildResult r = RunChildSignalled(DORVEX_CLI,
+                                          {"--pace", "8", "--virtual-drive", "cd-r", "scan", "bler",
+                                           "--csv", csv.string(), "--raw", raw.string()},
+                                          {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, signals);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.out.find("Cancelled."), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(csv).find("\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(raw).find("[C2]"), std::string::npos);
+}
+
+TEST_F(CliTest, AHangUpStopsLikeCtrlC) {
+  const ChildResult r =
+      RunChildSignalled(DORVEX_CLI, {"--pace", "8", "--virtual-drive", "cd-r", "scan", "bler"},
+                        {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, {{3000, SIGHUP}});
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.out.find("Cancelled."), std::string::npos) << r.out;
+}
+
+// Output piped into a program that stops reading: the test writes on to its end and saves.
+TEST_F(CliTest, AClosedOutputPipeDoesNotStopAWrite) {
+  const fs::path csv = dir_ / "curve.csv";
+  const ChildResult r = RunChildSignalled(DORVEX_CLI,
+                                          {"--pace", "40", "--virtual-drive", "cd-r-blank", "perf",
+                                           "rate", "--write", "--simulate", "--csv", csv.string()},
+                                          {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, {}, 1);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string curve = ReadFile(csv);
+  EXPECT_GT(std::count(curve.begin(), curve.end(), '\n'), 10) << r.err;
+}
+
+TEST_F(CliTest, CtrlCWhileADvdPlusRwFormatsIsACancel) {
+  const ChildResult r = RunChildSignalled(
+      DORVEX_CLI,
+      {"--pace", "100", "--virtual-drive", "dvd+rw-blank", "perf", "rate", "--write", "--yes"},
+      {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, {{2000, SIGINT}});
+  EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("Formatting ..."), std::string::npos) << r.err;
+}
+
+// However slow the pace, Ctrl-C ends the scan at once.
+TEST_F(CliTest, CtrlCWorksAtTheSlowestPace) {
+  const auto started = std::chrono::steady_clock::now();
+  const ChildResult r =
+      RunChildSignalled(DORVEX_CLI, {"--pace", "0.01", "--virtual-drive", "cd-r", "scan", "bler"},
+                        {{"DORVEX_VIRTUAL_DRIVES", ""}}, 60, {{1500, SIGINT}});
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(CliTest, UsageErrorsExitWithOne) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"no-such-command"},
+      {"--no-such-option", "list"},
+      {"--transport", "usb", "list"},
+      {"--pace", "nan", "list"},
+      {"--pace", "inf", "list"},
+      {"--pace", "-1", "list"},
+      {"--pace", "1e400", "list"},
+      {"--pace", "0.001", "list"},
+      {"--pace", "2e6", "list"},
+      {"--pace", "8x", "list"},
+      {"-d", "x", "list"},
+      {"perf"},
+      {"perf", "fastest"},
+  };
+  for (const auto& args : cases) {
+    const ChildResult r = Cli(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.exitCode, 1) << line << "\n" << r.err;
+    EXPECT_FALSE(r.err.empty()) << line;
+  }
+  EXPECT_EQ(Cli({"--help"}).exitCode, 0);
+  EXPECT_EQ(Cli({"--version"}).exitCode, 0);
+  EXPECT_EQ(Cli({"--pace", "0", "--virtual-drive", "cd-r", "list"}).exitCode, 0);
+  EXPECT_EQ(Cli({"--pace", "0.01", "--virtual-drive", "cd-r", "list"}).exitCode, 0);
+}
+
+TEST_F(CliTest, MoreVirtualDrivesThanTheListHoldsAreRefused) {
+  std::vector<std::string> args;
+  for (int i = 0; i < 17; ++i) {
+    args.push_back("--virtual-drive");
+    args.push_back("cd-r");
+  }
+  args.push_back("list");
+  const ChildResult r = Cli(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("17 virtual drives asked for; the drive list holds at most 16"),
+            std::string::npos)
+      << r.err;
+}
+
+// A profile that is not a file, or says too much, is one error line naming the file and the
+// field, and the run fails.
+TEST_F(CliTest, HostileProfilesAreOneLineAndExitOne) {
+  const fs::path fifo = dir_ / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.json";
+  std::ofstream(huge) << R"({"disc": {"profile": "cd-r", "capacity": 1e400}})";
+  const fs::path wrap = dir_ / "wrap.json";
+  std::ofstream(wrap) << R"({"disc": {"profile": "cd-r", "sessions": [{"tracks": [)"
+                      << R"({"start": 4294967000, "length": 1000}]}]}})";
+  const struct {
+    std::string spec;
+    const char* error;
+  } cases[] = {
+      {"/dev/zero", "/dev/zero': not a regular file"},
+      {fifo.string(), "fifo.json': not a regular file"},
+      {huge.string(), "huge.json: not valid JSON: number overflow"},
+      {wrap.string(), "wrap.json: disc.sessions[0].tracks[0].length: "},
+  };
+  for (const auto& c : cases) {
+    const ChildResult r = Cli({"--virtual-drive", c.spec, "list"});
+    EXPECT_EQ(r.exitCode, 1) << c.spec;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(CliTest, MediaListShowsTheMakerOfCdRecords) {
+  const ChildResult r = Cli({"--virtual-drive", "cd-rw:cd-r", "media-list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  bool cd = false;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto tabs = std::count(line.begin(), line.end(), '\t');
+    if (line.find(" CD-R ") != std::string::npos) {
+      cd = true;
+      EXPECT_EQ(tabs, 2) << line;
+      EXPECT_NE(line.substr(line.rfind('\t') + 1), "") << line;
+    } else if (line.find("DVD") != std::string::npos) {
+      EXPECT_EQ(tabs, 1) << line;
+    }
+  }
+  EXPECT_TRUE(cd) << r.out;
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(RangeText, RangesKeepTheBoxTexts) {
   EXPECT_EQ(msf->startText, "0");
   EXPECT_EQ(msf->endText, "57DA9");
 
-  for (const char* bad : {"100", "0:0:0-100", "0-zz", "0-80000000"}) {
+  for (const char* bad :
+       {"100", "0:0:0-100", "0-zz", "0-80000000", "80000000-0", "99999974-0", "0-0:0:0"}) {
     error.clear();
     EXPECT_FALSE(ParseScanRange(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -1,6 +1,8 @@
 #include "engines/results/result_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,103 @@ TEST_F(ResultFiles, AnExistingFileIsReplacedWhole) {
   Fill(results_.cdSamples, {{75, 1, 2, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "scan.csv").ok);
   EXPECT_EQ(ReadFile(dir_ / "scan.csv"), "75,1,2\r\n");
+}
+
+// What is at the chosen path is respected: a link is written through, anything but a regular
+// file is refused with the reason and left as it was, a replaced file keeps its mode.
+TEST_F(ResultFiles, LinksAreFollowedAndSpecialFilesRefused) {
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_symlink(dir_ / "elsewhere" / "target.csv", dir_ / "link.csv");  // dangling
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "link.csv").ok);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.csv"));
+  EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "target.csv"), "75,1,2\r\n");
+  // Relative links, twice over.
+  fs::create_symlink("link.csv", dir_ / "link2.csv");
+  TestResults more;
+  Fill(more.cdSamples, {{150, 3, 4, 0}});
+  ASSERT_TRUE(SaveErrorRateCsv(more, {false, true}, dir_ / "link2.csv").ok);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link2.csv"));
+  EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "target.csv"), "150,3,4\r\n");
+
+  ASSERT_EQ(mkfifo((dir_ / "fifo.csv").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "folder.csv");
+  fs::create_symlink("/dev/null", dir_ / "device.csv");
+  fs::create_symlink("loop.csv", dir_ / "loop.csv");
+  const struct {
+    const char* name;
+    const char* reason;
+  } refused[] = {
+      {"fifo.csv", "a FIFO, not a regular file"},
+      {"folder.csv", "a folder, not a regular file"},
+      {"device.csv", "a device, not a regular file"},
+      {"loop.csv", "Too many levels of symbolic links"},
+  };
+  for (const auto& c : refused) {
+    const FileResult r = SaveErrorRateRaw(results_, {false, true}, {}, dir_ / c.name);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.message.rfind("Unable to create file !", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(fs::status(dir_ / "fifo.csv").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(FilesInDir(), 7u);  // nothing left under a temporary name
+}
+
+TEST_F(ResultFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
+  const fs::path kept = dir_ / "kept.csv";
+  std::ofstream(kept) << "old";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, kept).ok);
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(kept), "75,1,2\r\n");
+
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(SaveErrorRateCsv(results_, {false, true}, dir_ / "new.csv").ok);
+  umask(mask);
+  EXPECT_EQ(fs::status(dir_ / "new.csv").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+
+  // A file with a second name is rewritten in place: both names keep showing it.
+  fs::create_hard_link(kept, dir_ / "other-name.csv");
+  TestResults more;
+  Fill(more.cdSamples, {{150, 5, 6, 0}});
+  ASSERT_TRUE(SaveErrorRateCsv(more, {false, true}, kept).ok);
+  EXPECT_EQ(ReadFile(dir_ / "other-name.csv"), "150,5,6\r\n");
+}
+
+TEST_F(ResultFiles, TheLongestNameTheFileSystemTakesWorks) {
+  Fill(results_.cdSamples, {{75, 1, 2, 0}});
+  const long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  const std::string name = std::string(static_cast<size_t>(longest) - 4, 'n') + ".csv";
+  const FileResult r = SaveErrorRateCsv(results_, {false, true}, dir_ / name);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(ReadFile(dir_ / name), "75,1,2\r\n");
+  // One more character is the file system's refusal, not ours.
+  const FileResult tooLong = SaveErrorRateCsv(results_, {false, true}, dir_ / ("x" + name));
+  EXPECT_FALSE(tooLong.ok);
+  EXPECT_NE(tooLong.message.find("File name too long"), std::string::npos) << tooLong.message;
+}
+
+// The separate-sums pair is written whole or not at all.
+TEST_F(ResultFiles, ThePiAndPoPairIsBothOrNeither) {
+  Fill(results_.piSamples, {{128, 30, 0, 0}});
+  Fill(results_.pifSamples, {{16, 1, 0, 0}});
+  fs::create_directories(dir_ / "PO_scan.csv");  // the PO file cannot be made
+  const FileResult r = SaveErrorRateCsv(results_, {true, false}, dir_ / "scan.csv");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("PO_scan.csv"), std::string::npos) << r.message;
+  EXPECT_FALSE(fs::exists(dir_ / "PI_scan.csv"));
+  EXPECT_EQ(FilesInDir(), 1u);
+
+  // The PI file cannot be made (a FIFO is in its place): the PO file is not written either.
+  fs::remove(dir_ / "PO_scan.csv");
+  ASSERT_EQ(mkfifo((dir_ / "PI_x.csv").c_str(), 0600), 0);
+  EXPECT_FALSE(SaveErrorRateCsv(results_, {true, false}, dir_ / "x.csv").ok);
+  EXPECT_FALSE(fs::exists(dir_ / "PO_x.csv"));
 }
 
 TEST(Summary, MaximumLeavesOutUnreadableSamples) {

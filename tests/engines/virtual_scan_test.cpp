@@ -133,6 +133,54 @@ TEST(VirtualScan, MultisessionGapIsSteppedOver) {
   }
 }
 
+// A range that starts in the last frames before a session's lead-out is in the gap from the
+// first poll: both routines step over it (gap samples, no unreadable ones) and end "Done.".
+TEST(VirtualScan, ARangeStartingAtTheLeadOutIsInTheGapFromTheFirstPoll) {
+  const struct {
+    const char* spec;
+    int32_t start;
+    int32_t end;
+  } cases[] = {
+      {"cd-multisession", 19993, 20000}, {"dvd-rom:cd-multisession", 19993, 20000},
+      {"cd-multisession", 19995, 32000}, {"dvd-rom:cd-multisession", 19995, 32000},
+      {"cd-multisession", 19911, 19999}, {"dvd-rom:cd-multisession", 19950, 31600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(c.start) + "-" + std::to_string(c.end));
+    const Scan s = RunScan(c.spec, c.start, c.end);
+    EXPECT_EQ(s.outcome.end, ScanEnd::kDone) << s.outcome.reason;
+    EXPECT_EQ(s.status.Last(), "Done.");
+    const auto& cd = s.results.cdSamples;
+    ASSERT_FALSE(cd.empty());
+    EXPECT_EQ(cd.front().position, c.start);
+    EXPECT_TRUE(std::none_of(cd.begin(), cd.end(), Unreadable));
+    for (const ScanSample& x : cd) {
+      if (x.position > 19910 && x.position < 31500) {
+        EXPECT_EQ(x.count1, 0) << x.position;
+      }
+    }
+    if (c.end > 31500) {
+      EXPECT_GE(cd.back().position, 31500);
+    }
+  }
+}
+
+// When the very first status read fails, the message names the start of the range.
+TEST(VirtualScan, AFailingFirstStatusReadNamesTheStart) {
+  const ProfileFile profile(R"({"drive": "dvd-rom", "disc": {"profile": "cd-r",
+      "defects": [{"kind": "unreadable", "lba": 900, "length": 300},
+                  {"kind": "servo", "lba": 5000, "length": 300}]}})");
+  for (const int32_t start : {1000, 5100}) {
+    const Scan s = RunScan(profile.Path(), start, start + 1000);
+    const std::string hex = start == 1000 ? "3E8h" : "13ECh";
+    EXPECT_TRUE(s.Shown(std::regex(".*LBA " + hex + ".*"))) << start;
+    EXPECT_FALSE(s.Shown(std::regex(".*FFFFFFFF.*"))) << start;
+    ASSERT_FALSE(s.results.cdSamples.empty());
+    EXPECT_EQ(s.results.cdSamples.front().position, start);
+    EXPECT_TRUE(Unreadable(s.results.cdSamples.front()));
+  }
+}
+
 TEST(VirtualScan, DvdsAreScannedToTheEndAndTheDualLayerDiscChangesLayersOnce) {
   for (const char* spec : {"dvd+r", "dvd+r-dl"}) {
     const Scan s = RunScan(spec);

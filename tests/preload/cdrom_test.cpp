@@ -79,5 +79,15 @@ TEST(Cdrom, BlockNodesReadTheDiscIn2048ByteBlocks) {
   }
 }
 
+// A negative pread offset is EINVAL as the kernel gives it; seeks that would pass the largest
+// offset fail with EINVAL and leave the position where it was.
+TEST(Cdrom, OffsetsAtTheEdgesOfTheirRange) {
+  const ChildResult r = Probe(kDrives, {"bounds", "/dev/sr0"});
+  EXPECT_EQ(r.out,
+            "pread_negative=EINVAL pread_far=0 seek_cur=EINVAL seek_end=EINVAL "
+            "position=4096\n")
+      << r.err;
+}
+
 }  // namespace
 }  // namespace dorvex::preload_test

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +446,29 @@ int Run(int argc, char** argv) {
                 m == n && std::equal(a.begin(), a.begin() + std::max<ssize_t>(n, 0), b.begin()),
                 static_cast<long>(size),
                 Hex(a.data(), std::min<size_t>(std::max<ssize_t>(n, 0), 8)).c_str());
+  } else if (command == "bounds") {
+    // Offsets at the edges of off_t: a negative pread and seeks that would overflow.
+    const int fd = OpenNode(path, "ro");
+    if (fd < 0) return Fail("open");
+    uint8_t buffer[16];
+    const off_t largest = std::numeric_limits<off_t>::max();
+    errno = 0;
+    const ssize_t negative = pread(fd, buffer, sizeof buffer, -1);
+    const std::string negativeText = negative < 0 ? ErrnoName(errno) : std::to_string(negative);
+    const ssize_t far = pread(fd, buffer, sizeof buffer, largest - 4);
+    const std::string farText = far < 0 ? ErrnoName(errno) : std::to_string(far);
+    lseek(fd, 4096, SEEK_SET);
+    errno = 0;
+    const off_t current = lseek(fd, largest, SEEK_CUR);
+    const std::string currentText = current < 0 ? ErrnoName(errno) : std::to_string(current);
+    errno = 0;
+    const off_t end = lseek(fd, largest, SEEK_END);
+    const std::string endText = end < 0 ? ErrnoName(errno) : std::to_string(end);
+    const off_t kept = lseek(fd, 0, SEEK_CUR);
+    close(fd);
+    std::printf("pread_negative=%s pread_far=%s seek_cur=%s seek_end=%s position=%ld\n",
+                negativeText.c_str(), farText.c_str(), currentText.c_str(), endText.c_str(),
+                static_cast<long>(kept));
   } else if (command == "fork") {
     // The descriptor, a copy of it and a fork of the process all reach the same drive.
     const int fd = OpenNode(path, "rw");

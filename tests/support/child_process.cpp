@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,14 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int limitSeconds,
                      int interruptAfterMs) {
+  std::vector<TimedSignal> signals;
+  if (interruptAfterMs >= 0) signals.push_back({interruptAfterMs, SIGINT});
+  return RunChildSignalled(program, args, env, limitSeconds, signals);
+}
+
+ChildResult RunChildSignalled(const std::string& program, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env, int limitSeconds,
+                              const std::vector<TimedSignal>& signals, int stdoutLines) {
   ChildResult result;
   std::vector<std::string> environment = MergedEnvironment(env);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -62,7 +71,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + std::chrono::seconds(limitSeconds);
-  bool interrupted = interruptAfterMs < 0;
+  size_t nextSignal = 0;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
@@ -72,19 +81,22 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
       kill(pid, SIGKILL);
       killed = true;
     }
-    if (!interrupted &&
-        std::chrono::steady_clock::now() >= started + std::chrono::milliseconds(interruptAfterMs)) {
-      kill(pid, SIGINT);
-      interrupted = true;
+    while (nextSignal < signals.size() &&
+           std::chrono::steady_clock::now() >=
+               started + std::chrono::milliseconds(signals[nextSignal].afterMs)) {
+      kill(pid, signals[nextSignal++].signal);
     }
-    if (poll(fds, 2, interrupted ? 1000 : 10) < 0) break;
+    if (poll(fds, 2, nextSignal < signals.size() ? 5 : 1000) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buffer[4096];
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
+      }
+      const bool enough = i == 0 && stdoutLines >= 0 &&
+                          std::count(result.out.begin(), result.out.end(), '\n') >= stdoutLines;
+      if (n <= 0 || enough) {
         close(fds[i].fd);
         fds[i].fd = -1;
         --open;

@@ -20,6 +20,18 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                      const std::map<std::string, std::string>& env, int limitSeconds = 300,
                      int interruptAfterMs = -1);
 
+// A signal sent to the child `afterMs` milliseconds after it started.
+struct TimedSignal {
+  int afterMs = 0;
+  int signal = 0;
+};
+
+// RunChild with any number of signals, in order of time. With `stdoutLines` of 0 or more the
+// reading end of the child's standard output closes after that many lines (as `head` does).
+ChildResult RunChildSignalled(const std::string& program, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env, int limitSeconds,
+                              const std::vector<TimedSignal>& signals, int stdoutLines = -1);
+
 // The full path of a program on PATH; empty when it is not installed.
 std::string FindProgram(const std::string& name);
 

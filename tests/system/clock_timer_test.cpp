@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "system/clock.h"
 #include "system/hi_timer.h"
+#include "system/pacing_stop.h"
 
 namespace dorvex {
 namespace {
@@ -18,6 +22,41 @@ TEST(VirtualClock, MovesOnlyWhenAdvancedOrSleptOn) {
   clock.Advance(std::chrono::nanoseconds(-5));  // never backwards
   EXPECT_EQ(clock.NowNanos(), 800'000'000);
   EXPECT_EQ(clock.CalendarSeconds(), VirtualClock::kFixedCalendarSeconds);
+}
+
+// Seconds from a model may be anything a double holds: none is an undefined conversion (the
+// sanitizer build checks), a huge one moves the clock a bounded step, and none moves it back.
+TEST(VirtualClock, AnyNumberOfSecondsIsAdvancedSafely) {
+  VirtualClock clock;
+  const double cases[] = {-1.0, 0.0, std::nan(""), -INFINITY, 1e-12, INFINITY, 1e300, 9.3e9, 1.0};
+  int64_t before = clock.NowNanos();
+  for (const double seconds : cases) {
+    clock.AdvanceSeconds(seconds);
+    EXPECT_GE(clock.NowNanos(), before) << seconds;
+    EXPECT_LE(clock.NowNanos() - before, int64_t{1} << 50) << seconds;
+    before = clock.NowNanos();
+  }
+  EXPECT_GT(clock.NowNanos(), 0);
+}
+
+// A stop ends the wait of the slowest pace at once, in every clock (in a child process:
+// pacing stays stopped for the rest of the process).
+TEST(VirtualClockDeathTest, StopPacingEndsAPacedWait) {
+  EXPECT_EXIT(
+      {
+        VirtualClock clock(0.0001);
+        clock.Advance(milliseconds(1));  // anchors the pace
+        std::thread stopper([] {
+          std::this_thread::sleep_for(milliseconds(100));
+          StopVirtualPacing();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        clock.AdvanceSeconds(1.0);  // 10000 s of real time at this pace
+        const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(5);
+        stopper.join();
+        std::exit(quick ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HiTimer, MeasuresVirtualTimeExactly) {

@@ -18,7 +18,12 @@ int RunMediaList(Context& context) {
     std::cerr << kMediaListRefusal;
     return 1;
   }
-  PrintRows(std::cout, MediaListInfoRows(list));
+  // As the dialog's three columns: the CD records add the maker of their lead-in time.
+  for (const MediaListRow& row : list.rows) {
+    std::cout << row.caption << '\t' << Unpadded(row.value);
+    if (!row.manufacturer.empty()) std::cout << '\t' << Unpadded(row.manufacturer);
+    std::cout << '\n';
+  }
   return 0;
 }
 

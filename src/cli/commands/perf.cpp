@@ -153,7 +153,8 @@ int RunPerf(Context& context, const PerfOptions& options) {
   for (const PerfPartOutcome& o : parts) {
     if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
   }
-  if (!last.empty()) std::cout << last << std::endl;
+  // A curve that was not saved is not done.
+  if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;
   if (outcome.end == TestEnd::kFailed || !saved) return 1;
   return outcome.end == TestEnd::kCancelled ? 130 : 0;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engines/journal/journal_file.h"
+#include "system/pacing_stop.h"
 
 namespace dorvex::cli {
 
@@ -31,15 +32,14 @@ StopOnInterrupt::StopOnInterrupt() {
   stopRequested.store(false);
   struct sigaction action {};
   action.sa_handler = DorvexCliStopTest;
-  action.sa_flags = SA_RESETHAND;
+  // The handler stays: a second signal while the test closes down must not end the program.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &oldInt_);
-  sigaction(SIGTERM, &action, &oldTerm_);
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
 }
 
 StopOnInterrupt::~StopOnInterrupt() {
-  sigaction(SIGINT, &oldInt_, nullptr);
-  sigaction(SIGTERM, &oldTerm_, nullptr);
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
 }
 
 void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
@@ -47,14 +47,18 @@ void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
     sigset_t set;
     sigset_t old;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (const int signal : kSignals) sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, &old);
     session.Start(test);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
+  bool stopping = false;
   while (!session.WaitFor(std::chrono::milliseconds(100))) {
-    if (stopRequested.load()) session.Stop();
+    if (stopRequested.load() && !stopping) {
+      stopping = true;
+      StopVirtualPacing();
+      session.Stop();
+    }
   }
   session.Wait();
 }
@@ -115,7 +119,8 @@ int ScanNotRun(const TestOutcome& outcome) {
 
 int ScanEnded(const TestOutcome& outcome, bool saved) {
   const bool cancelled = outcome.end == TestEnd::kCancelled;
-  std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
+  // A scan whose files were not saved is not done: the reason is on standard error.
+  if (cancelled || saved) std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
   if (!saved) return 1;
   return cancelled ? 130 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -13,8 +14,10 @@
 // test to stop, a write asks for the user's word first, and the end is reported alike.
 namespace dorvex::cli {
 
-// While it lives, SIGINT and SIGTERM ask the running test to stop (a second one ends the
-// program the usual way).
+// While it lives, SIGINT, SIGTERM and SIGHUP ask the running test to stop. Further ones
+// change nothing: the program ends only after the drive has left its measuring mode, a
+// written disc is closed and the result files are written (SIGQUIT still ends it at once).
+// A stop also ends the pacing of virtual drives, so the closing steps never wait on it.
 class StopOnInterrupt {
  public:
   StopOnInterrupt();
@@ -27,8 +30,8 @@ class StopOnInterrupt {
   void Run(TestSession& session, const PreparedTest& test);
 
  private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction old_[std::size(kSignals)]{};
 };
 
 // Asks `question` followed by " [y/N] " on standard error and reads an answer from standard
@@ -57,8 +60,9 @@ bool Saved(const FileResult& result);
 bool ScanRan(const TestOutcome& outcome);
 // A scan that did not run to an end: its reason on standard error; the exit status, 1.
 int ScanNotRun(const TestOutcome& outcome);
-// A scan that ran: "Done." or "Cancelled." on standard output; the exit status, 1 when a file
-// was not saved, else 130 when cancelled and 0 when done.
+// A scan that ran: "Done." (only when its files were saved) or "Cancelled." on standard
+// output; the exit status, 1 when a file was not saved, else 130 when cancelled and 0 when
+// done.
 int ScanEnded(const TestOutcome& outcome, bool saved);
 
 }  // namespace dorvex::cli

@@ -114,6 +114,13 @@ bool CdScan::PollCycle(int cycle, const std::function<LoopStep()>& pollOnce) {
   run_.Status("Scanning ...");
   speed.StartTimer();
   stall.Reset();
+  if (StartsInGap()) {
+    // The first poll is already in the gap: the drive would report the lead-out or nothing.
+    L = Start();
+    const LoopStep step = HandleGap();
+    if (step == LoopStep::kEndSteps) return true;
+    if (step == LoopStep::kLeave) return EmptyCycleEnds(cycle);
+  }
   for (;;) {
     if (run_.Stopped()) return true;
     if (Stalled()) {
@@ -124,6 +131,14 @@ bool CdScan::PollCycle(int cycle, const std::function<LoopStep()>& pollOnce) {
     if (step == LoopStep::kEndSteps) return true;
     if (step == LoopStep::kLeave) break;
   }
+  return EmptyCycleEnds(cycle);
+}
+
+bool CdScan::StartsInGap() const {
+  return p == -1 && !run_.State().sessions.InSession(Start() + kCdGapLookAhead);
+}
+
+bool CdScan::EmptyCycleEnds(int cycle) {
   const TestResults* results = run_.Results();
   if (results == nullptr || !results->cdSamples.empty()) return true;
   if (cycle >= kMaxEmptyCycles) {

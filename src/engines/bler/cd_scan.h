@@ -84,8 +84,15 @@ class CdScan {
   // when the routine goes on to its end steps; false when the cycle brought no sample and
   // `cycle` is below the limit, so another cycle may run.
   bool PollCycle(int cycle, const std::function<LoopStep()>& pollOnce);
+  // Before the first sample, the start of the range is so near the end of its session that
+  // the gap handling applies from the first poll.
+  bool StartsInGap() const;
 
  private:
+  // The end of a cycle's polling: true (end steps) unless it brought no sample and another
+  // cycle may run.
+  bool EmptyCycleEnds(int cycle);
+
   BlerRun& run_;
   bool statusRead_;
 };

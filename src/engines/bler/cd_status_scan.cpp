@@ -71,11 +71,13 @@ bool StatusScan::WarmUp() {
 LoopStep StatusScan::PollOnce() {
   CdScan& s = scan_;
   if (!ErrorReport(dev_, kErrorReportStatus)) {
+    // Before the first sample the failure is at the start of the range.
+    const int64_t at = s.p == -1 ? s.Start() : s.p;
     if (dev_.SenseIs(3, 0x09, 0x00)) {
-      return Recover("Servo error 030900 after LBA " + LbaHex(s.p) + "h");
+      return Recover("Servo error 030900 after LBA " + LbaHex(at) + "h");
     }
     if (dev_.SenseIs(3, 0x11)) {
-      return Recover(dev_.SenseCode() + " Unrecovered read error at LBA " + LbaHex(s.p) + "h ");
+      return Recover(dev_.SenseCode() + " Unrecovered read error at LBA " + LbaHex(at) + "h ");
     }
     return s.FailedEmpty();
   }

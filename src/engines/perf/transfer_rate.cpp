@@ -161,6 +161,8 @@ void RateTest::Write() {
       case DvdWritePrep::kReady:
         break;
       case DvdWritePrep::kUnformatted:
+        // Stopped while the drive formats: the user's stop, not a failure of the disc.
+        if (run_.Stopped()) return run_.Cancelled(kPart);
         return run_.Failed(kPart, kUnformattedText);
       case DvdWritePrep::kNoWritableAddress:
         return run_.Failed(kPart, kNotWritableText);

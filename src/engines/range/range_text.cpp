@@ -65,7 +65,8 @@ std::optional<ScanRange> ParseScanRange(const std::string& text, std::string& er
             "\" (a hexadecimal LBA, or m:s:f with seconds below 60 and frames below 75)";
     return std::nullopt;
   }
-  if (*start < 0 || *end > kMaxAddress) {
+  // Both ends: a start beyond 7FFFFFFFh would wrap round to a negative LBA.
+  if (*start < 0 || *end < 0 || *start > kMaxAddress || *end > kMaxAddress) {
     error = "The range must lie between LBA 0 (00:02:00) and 7FFFFFFFh";
     return std::nullopt;
   }

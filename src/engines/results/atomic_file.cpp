@@ -1,53 +1,165 @@
+#include "engines/results/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-
-#include "engines/results/result_files.h"
 
 namespace dorvex {
 
 namespace {
 
-FileResult Failure(const std::filesystem::path& file, int error) {
-  return {false, "Unable to create file ! " + file.string() + ": " + std::strerror(error)};
+// Link hops followed before giving up, as the kernel does (ELOOP).
+constexpr int kMaxLinks = 40;
+
+// The path a write lands on: symbolic links followed, also to a target that does not exist
+// yet. 0 or an errno.
+int FollowLinks(std::filesystem::path& path) {
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    target.resize(static_cast<size_t>(n));
+    const std::filesystem::path next(target);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return ELOOP;
 }
 
-}  // namespace
+std::string KindText(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
 
-FileResult WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::path temp = file;
-  temp += ".XXXXXX";
-  std::string pattern = temp.string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return Failure(file, errno);
-  // mkstemp makes the file private; a result file gets the usual permissions.
-  fchmod(fd, 0644);
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
+int WriteAll(int fd, const std::string& text) {
   const char* data = text.data();
   size_t left = text.size();
-  int error = 0;
   while (left > 0) {
     const ssize_t n = write(fd, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = errno;
-      break;
+      return errno;
     }
     data += n;
     left -= static_cast<size_t>(n);
   }
+  return 0;
+}
+
+// Writes, syncs and closes; 0 or the first errno.
+int Finish(int fd, const std::string& text) {
+  int error = WriteAll(fd, text);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(pattern.c_str(), file.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(pattern.c_str());
-    return Failure(file, error);
+  return error;
+}
+
+}  // namespace
+
+PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string& text)
+    : shown_(file), target_(file), text_(text) {
+  if (const int error = FollowLinks(target_)) {
+    Fail(error);
+    return;
   }
-  return {};
+  struct stat old {};
+  existed_ = stat(target_.c_str(), &old) == 0;
+  if (existed_ && !S_ISREG(old.st_mode)) {
+    Fail(KindText(old.st_mode));
+    return;
+  }
+  if (!existed_ && errno != ENOENT) {
+    Fail(errno);
+    return;
+  }
+  // A short name of our own: the chosen name may be as long as the file system allows.
+  const std::filesystem::path folder = target_.parent_path();
+  std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder) / ".dorvex-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  bool inPlace = fd < 0 && existed_ && (errno == EACCES || errno == EPERM);
+  if (fd < 0 && !inPlace) {
+    Fail(errno);
+    return;
+  }
+  if (fd >= 0) {
+    temp_ = pattern;
+    // The new file keeps the old one's mode and owner; a new one gets the usual mode.
+    fchmod(fd, existed_ ? (old.st_mode & 07777) : NewFileMode());
+    if (existed_ && (old.st_nlink > 1 || ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+                                          fchown(fd, old.st_uid, old.st_gid) != 0))) {
+      // The owner cannot be kept, or other names share the file: rewrite it where it is.
+      inPlace = true;
+      close(fd);
+      unlink(temp_.c_str());
+      temp_.clear();
+    } else if (const int error = Finish(fd, text_)) {
+      Fail(error);
+      return;
+    }
+  }
+  if (inPlace && access(target_.c_str(), W_OK) != 0) Fail(errno);
+}
+
+PreparedFile::~PreparedFile() {
+  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+}
+
+FileResult PreparedFile::Fail(int error) {
+  return Fail(std::string(std::strerror(error)));
+}
+
+FileResult PreparedFile::Fail(const std::string& reason) {
+  result_ = {false, "Unable to create file ! " + shown_.string() + ": " + reason};
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  return result_;
+}
+
+FileResult PreparedFile::Commit() {
+  if (!result_.ok) return result_;
+  if (!temp_.empty()) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    committed_ = true;
+    return result_;
+  }
+  // In place: O_NOFOLLOW|O_NONBLOCK so that a path changed since the check is not a FIFO we
+  // wait on or a link we follow somewhere else.
+  const int fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Fail(KindText(info.st_mode));
+  }
+  if (const int error = Finish(fd, text_)) return Fail(error);
+  committed_ = true;
+  return result_;
+}
+
+bool PreparedFile::Withdraw() {
+  if (!committed_ || existed_) return false;
+  return unlink(target_.c_str()) == 0;
+}
+
+FileResult WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
+  PreparedFile prepared(file, text);
+  if (!prepared.Result().ok) return prepared.Result();
+  return prepared.Commit();
 }
 
 }  // namespace dorvex

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "engines/results/atomic_file.h"
 #include "engines/results/result_files.h"
 #include "engines/results/verdict.h"
 
@@ -59,11 +60,18 @@ FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
   if (layout.sameSumInterval) {
     return WriteFileAtomically(file, ErrorRateCsvText(results.dvdSamples.Snapshot(), 3));
   }
-  // PIF sums are in the first count of the PIF list.
+  // PIF sums are in the first count of the PIF list. The pair belongs together: both files
+  // are made before either takes its name, and a new PI file goes again when its PO file
+  // cannot follow.
   const std::vector<std::filesystem::path> files = ErrorRateCsvFiles(layout, file);
-  FileResult pi = WriteFileAtomically(files[0], ErrorRateCsvText(results.piSamples.Snapshot(), 2));
-  if (!pi.ok) return pi;
-  return WriteFileAtomically(files[1], ErrorRateCsvText(results.pifSamples.Snapshot(), 2));
+  PreparedFile pi(files[0], ErrorRateCsvText(results.piSamples.Snapshot(), 2));
+  if (!pi.Result().ok) return pi.Result();
+  PreparedFile po(files[1], ErrorRateCsvText(results.pifSamples.Snapshot(), 2));
+  if (!po.Result().ok) return po.Result();
+  if (const FileResult done = pi.Commit(); !done.ok) return done;
+  const FileResult done = po.Commit();
+  if (!done.ok) pi.Withdraw();
+  return done;
 }
 
 std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,

@@ -38,7 +38,7 @@ struct RawSettings {
 
 // CSV: a CD as position,C1,C2; a DVD with one interval as position,PI,PIF; a DVD with separate
 // intervals as two files in the chosen folder, "PI_" + name (position,PI) and "PO_" + name
-// (position,PIF). A failure on the PI file stops before the PIF file.
+// (position,PIF), written both or neither.
 FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
                             const std::filesystem::path& file);
 
@@ -59,7 +59,8 @@ std::string ErrorRateCsvText(const SampleList& samples, int columns);
 std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
                              const RawSettings& settings, const Verdict* verdict = nullptr);
 
-// Writes `text` to a temporary file beside `file` and renames it over `file`.
+// Writes `text` to a temporary file beside `file` and renames it over `file` (see
+// atomic_file.h for links, special files and the owner of a replaced file).
 FileResult WriteFileAtomically(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace dorvex

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "virtual/disc.h"
 
@@ -12,8 +14,21 @@ namespace dorvex::vdrive {
 // skip far enough for the scans to notice), the span of a spike or of groove errors.
 uint32_t DefaultDefectLength(DefectKind kind);
 
-// The first defect of `kind` overlapping blocks [from, to), or null.
+// The most defects a disc's profile may list.
+inline constexpr size_t kMaxDefects = 10000;
+
+// Sorts the defects by kind and position and fills `defectReach`, so that lookups take
+// logarithmic time.
+void IndexDefects(Disc& disc);
+
+// A defect of `kind` overlapping blocks [from, to) (the one starting first on an indexed
+// disc), or null.
 const Defect* DefectIn(const Disc& disc, DefectKind kind, uint32_t from, uint32_t to);
+
+// The indices [first, last) of the defects that may be of `kind` and start within
+// [from, to]: exactly those on an indexed disc, every defect otherwise.
+std::pair<size_t, size_t> DefectsStartingIn(const Disc& disc, DefectKind kind, double from,
+                                            double to);
 
 // The value both counters read at a spike (its level, 255 when it has none).
 uint16_t SpikeValue(const Defect& spike);

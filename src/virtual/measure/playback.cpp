@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "virtual/measure/defects.h"
 #include "virtual/performance.h"
 
 namespace dorvex::vdrive {
@@ -113,22 +115,25 @@ Playback::Event Playback::FirstEvent(double from, double to) const {
     first.at = first.landing = disc.layer0Size;
     first.seconds = SeekSeconds(d.Model(), disc, disc.layer0Size - 1, disc.layer0Size);
   }
-  for (size_t i = 0; i < disc.defects.size(); ++i) {
-    const Defect& defect = disc.defects[i];
-    const bool moves = groove_
-                           ? defect.kind == DefectKind::Skip
-                           : defect.kind == DefectKind::Jump || defect.kind == DefectKind::SkipBack;
-    if (!moves || s_.fired[i] == s_.run) continue;
-    const double at = defect.lba;
-    // A defect right under the pick-up fires as soon as it moves on.
-    if (at < from || at > to || (first.found && at >= first.at)) continue;
-    first.found = true;
-    first.at = at;
-    first.seconds = 0;
-    first.defect = i;
-    first.landing = defect.kind == DefectKind::SkipBack
-                        ? std::max(at - defect.length, 0.0)
-                        : std::min(at + defect.length, static_cast<double>(end_));
+  const DefectKind groove[] = {DefectKind::Skip};
+  const DefectKind played[] = {DefectKind::Jump, DefectKind::SkipBack};
+  for (const DefectKind kind :
+       groove_ ? std::span<const DefectKind>(groove) : std::span<const DefectKind>(played)) {
+    const auto [low, high] = DefectsStartingIn(disc, kind, from, to);
+    for (size_t i = low; i < high; ++i) {
+      const Defect& defect = disc.defects[i];
+      if (defect.kind != kind || s_.fired[i] == s_.run) continue;
+      const double at = defect.lba;
+      // A defect right under the pick-up fires as soon as it moves on.
+      if (at < from || at > to || (first.found && at >= first.at)) continue;
+      first.found = true;
+      first.at = at;
+      first.seconds = 0;
+      first.defect = i;
+      first.landing = defect.kind == DefectKind::SkipBack
+                          ? std::max(at - defect.length, 0.0)
+                          : std::min(at + defect.length, static_cast<double>(end_));
+    }
   }
   return first;
 }

@@ -30,7 +30,11 @@ int64_t BlockSize(DriveSlot& slot) {
 
 ssize_t BlockRead(DriveSlot& slot, void* buffer, size_t size, int64_t offset) {
   if (offset < 0) return -EINVAL;
-  const int64_t end = std::min<int64_t>(BlockSize(slot), offset + static_cast<int64_t>(size));
+  // A size beyond the disc ends at the disc: offset + size never overflows.
+  const int64_t disc = BlockSize(slot);
+  const int64_t end = offset >= disc ? disc
+                                     : offset + static_cast<int64_t>(std::min<uint64_t>(
+                                                    size, static_cast<uint64_t>(disc - offset)));
   if (offset >= end) return 0;
 
   auto* out = static_cast<uint8_t*>(buffer);

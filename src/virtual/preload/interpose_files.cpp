@@ -52,6 +52,7 @@ ssize_t ReadNode(Preload& p, OpenFile& file, int fd, void* buffer, size_t size, 
   if (file.accessMode == O_WRONLY) return Fail(-EBADF);
   DriveSlot& slot = p.Slot(file.drive);
   // The position lives in the descriptor itself, so dup and fork share it as they should.
+  if (at != nullptr && *at < 0) return Fail(-EINVAL);
   const off_t position = at ? *at : real::Lseek(fd, 0, SEEK_CUR);
   if (position < 0) return -1;
   ssize_t n;
@@ -82,8 +83,11 @@ off_t SeekNode(Preload& p, OpenFile& file, int fd, off_t offset, int whence) {
     default:
       return Fail(-EINVAL);
   }
-  if (base < 0 || base + offset < 0) return Fail(-EINVAL);
-  return real::Lseek(fd, base + offset, SEEK_SET);
+  off_t target = 0;
+  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) {
+    return Fail(-EINVAL);
+  }
+  return real::Lseek(fd, target, SEEK_SET);
 }
 
 int FcntlAny(int fd, int command, long arg) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "virtual/preload/node_io_internal.h"
+#include "virtual/preload/user_memory.h"
 
 namespace dorvex::vdrive::preload {
 
@@ -25,14 +26,14 @@ constexpr unsigned long kSgGetAccessCount = 0x2289;
 
 template <typename T>
 int Put(void* arg, T value) {
-  if (arg == nullptr) return -EFAULT;
+  if (UserWritable(arg, sizeof value) != 0) return -EFAULT;
   std::memcpy(arg, &value, sizeof value);
   return 0;
 }
 
 template <typename T>
 int Take(void* arg, T& value) {
-  if (arg == nullptr) return -EFAULT;
+  if (UserReadable(arg, sizeof value) != 0) return -EFAULT;
   std::memcpy(&value, arg, sizeof value);
   return 0;
 }
@@ -74,7 +75,7 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
       // dev_id: target, LUN << 8, channel << 16, host << 24; then the host's unique id,
       // which libata numbers from 1 with its ports.
       const int idlun[2] = {(host & 0xff) << 24, host + 1};
-      if (arg == nullptr) return -EFAULT;
+      if (UserWritable(arg, sizeof idlun) != 0) return -EFAULT;
       std::memcpy(arg, idlun, sizeof idlun);
       return 0;
     }
@@ -86,6 +87,7 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
       if (const int error = Take(arg, length)) return error;
       const size_t n = std::min<size_t>(length, sizeof kHostName);
       if (n == 0) return 1;
+      if (UserWritable(arg, n) != 0) return -EFAULT;
       std::memcpy(arg, kHostName, n);
       static_cast<char*>(arg)[n - 1] = '\0';
       return 1;

@@ -63,7 +63,9 @@ double EnvPace() {
   if (text == nullptr || *text == '\0') return 0.0;
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  return (*end == '\0' && value >= 0.0) ? value : 0.0;
+  // As --pace: 0, or a finite factor from 0.01 to 1000000; anything else runs unpaced.
+  const bool sensible = value == 0.0 || (value >= 0.01 && value <= 1e6);
+  return (*end == '\0' && sensible) ? value : 0.0;
 }
 
 ino_t InodeOf(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "virtual/preload/command_filter.h"
 #include "virtual/preload/node_io_internal.h"
+#include "virtual/preload/user_memory.h"
 
 namespace dorvex::vdrive::preload {
 
@@ -57,7 +58,7 @@ int SendUserCommand(OpenFile& file, const NodeContext& context, std::span<const 
 }
 
 int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
-  if (arg == nullptr) return -EFAULT;
+  if (UserWritable(arg, sizeof(sg_io_hdr_t)) != 0) return -EFAULT;
   auto& h = *static_cast<sg_io_hdr_t*>(arg);
   const bool generic = file.node == NodeKind::Generic;
   if (h.interface_id != 'S') return generic ? -ENOSYS : -EINVAL;
@@ -65,10 +66,13 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
     return generic ? -EMSGSIZE : -EINVAL;
   }
   if (h.dxfer_len > kMaxTransfer) return generic ? -ENOMEM : -EIO;
-  const std::span<const uint8_t> cdb(h.cmdp, h.cmd_len);
-
   // The data: straight in the program's buffer, or gathered from its pieces.
   const TransferDirection direction = FromSgDirection(h.dxfer_direction, h.dxfer_len);
+  if (const int error = CheckSgIoMemory(h, direction == TransferDirection::In,
+                                        direction == TransferDirection::Out)) {
+    return error;
+  }
+  const std::span<const uint8_t> cdb(h.cmdp, h.cmd_len);
   std::vector<uint8_t> gathered;
   std::span<uint8_t> data;
   const auto* pieces = static_cast<const sg_iovec_t*>(h.dxferp);
@@ -111,6 +115,7 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
   h.sb_len_wr = 0;
   if (h.driver_status && h.sbp != nullptr && h.mx_sb_len > 0) {
     const size_t n = std::min<size_t>(h.mx_sb_len, o.senseLength);
+    if (UserWritable(h.sbp, n) != 0) return -EFAULT;
     std::memcpy(h.sbp, o.sense.data(), n);
     h.sb_len_wr = static_cast<unsigned char>(n);
   }
@@ -123,7 +128,7 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
 }
 
 int SendPacket(OpenFile& file, const NodeContext& context, void* arg) {
-  if (arg == nullptr) return -EFAULT;
+  if (UserWritable(arg, sizeof(cdrom_generic_command)) != 0) return -EFAULT;
   auto& cgc = *static_cast<cdrom_generic_command*>(arg);
   TransferDirection direction;
   switch (cgc.data_direction) {
@@ -141,7 +146,10 @@ int SendPacket(OpenFile& file, const NodeContext& context, void* arg) {
   }
   if (cgc.buflen > kMaxTransfer) return -EIO;
   if (cgc.buflen == 0) direction = TransferDirection::None;
-  if (direction != TransferDirection::None && cgc.buffer == nullptr) return -EFAULT;
+  if (const int error = CheckPacketMemory(cgc, direction == TransferDirection::In,
+                                          direction == TransferDirection::Out)) {
+    return error;
+  }
   const std::span<const uint8_t> cdb(cgc.cmd, PacketCdbLength(cgc.cmd[0]));
   const std::span<uint8_t> data = direction == TransferDirection::None
                                       ? std::span<uint8_t>()
@@ -154,6 +162,7 @@ int SendPacket(OpenFile& file, const NodeContext& context, void* arg) {
   if (o.status != 0) {
     result = -EIO;
     if (cgc.sense != nullptr) {
+      if (UserWritable(cgc.sense, sizeof *cgc.sense) != 0) return -EFAULT;
       std::memset(cgc.sense, 0, sizeof *cgc.sense);
       std::memcpy(cgc.sense, o.sense.data(), std::min<size_t>(o.senseLength, sizeof *cgc.sense));
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engines/results/result_files.h"
+
+// Writing a result file without harming what is at its path: a symbolic link is written
+// through to its target; anything but a regular file is refused; a replaced file keeps its
+// owner and mode. The text goes to a short temporary name beside the target and is renamed
+// over it, so a failed write never leaves a half file. Where that cannot keep the file as it
+// was (another owner, hard links, a folder we may not create in), the file is rewritten in
+// place instead.
+namespace dorvex {
+
+class PreparedFile {
+ public:
+  // Checks the path and writes the text to its temporary file; Result() tells how it went.
+  PreparedFile(const std::filesystem::path& file, const std::string& text);
+  ~PreparedFile();
+  PreparedFile(const PreparedFile&) = delete;
+  PreparedFile& operator=(const PreparedFile&) = delete;
+
+  const FileResult& Result() const { return result_; }
+  // Puts the text under the file's name. Only after a good Result().
+  FileResult Commit();
+  // Undoes a commit of a file that did not exist before (its partner failed); false when it
+  // cannot.
+  bool Withdraw();
+
+ private:
+  FileResult Fail(int error);
+  FileResult Fail(const std::string& reason);
+
+  std::filesystem::path shown_;   // the name the user gave, for messages
+  std::filesystem::path target_;  // where the text goes, symbolic links followed
+  std::string text_;
+  std::string temp_;  // empty when writing in place
+  bool existed_ = false;
+  bool committed_ = false;
+  FileResult result_;
+};
+
+}  // namespace dorvex

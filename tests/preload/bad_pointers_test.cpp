@@ -1,0 +1,193 @@
+// A host program's bad pointers in SG_IO and CDROM_SEND_PACKET: the call fails with EFAULT or
+// EINVAL as the kernel's would, and the program goes on (it is this test process).
+#include <gtest/gtest.h>
+#include <linux/cdrom.h>
+#include <scsi/sg.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "virtual/preload/drive_slot.h"
+#include "virtual/preload/node_io.h"
+#include "virtual/preload/user_memory.h"
+
+namespace dorvex::vdrive::preload {
+namespace {
+
+// Two pages: the first writable, the second read-only; then an unmapped page.
+class Pages {
+ public:
+  Pages() {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* at = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = static_cast<uint8_t*>(at);
+    mprotect(base_ + page_, page_, PROT_READ);
+    munmap(base_ + 2 * page_, page_);
+  }
+  ~Pages() { munmap(base_, 2 * page_); }
+  uint8_t* Writable() const { return base_; }
+  uint8_t* ReadOnly() const { return base_ + page_; }
+  uint8_t* Unmapped() const { return base_ + 2 * page_; }
+  size_t Size() const { return page_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t page_ = 4096;
+};
+
+class BadPointers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    generic_.node = NodeKind::Generic;
+    generic_.accessMode = 2;
+    block_.node = NodeKind::Block;
+  }
+  int SgIo(sg_io_hdr_t& h) { return NodeIoctl(generic_, context_, SG_IO, &h); }
+  int Packet(cdrom_generic_command& c) {
+    return NodeIoctl(block_, context_, CDROM_SEND_PACKET, &c);
+  }
+  // INQUIRY of 36 bytes into `data`.
+  sg_io_hdr_t Inquiry(void* data, unsigned length = 36) {
+    sg_io_hdr_t h{};
+    h.interface_id = 'S';
+    h.cmdp = inquiry_;
+    h.cmd_len = 6;
+    h.dxfer_direction = SG_DXFER_FROM_DEV;
+    h.dxferp = data;
+    h.dxfer_len = length;
+    return h;
+  }
+
+  Pages pages_;
+  DriveSlot slot_{"cd-r", "test", 0, 0};
+  DriveConfig config_{};
+  NodeContext context_{slot_, config_, true};
+  OpenFile generic_;
+  OpenFile block_;
+  uint8_t inquiry_[6] = {0x12, 0, 0, 0, 36, 0};
+};
+
+TEST_F(BadPointers, TheProbesTellGoodMemoryFromBad) {
+  EXPECT_EQ(UserReadable(pages_.Writable(), pages_.Size()), 0);
+  EXPECT_EQ(UserWritable(pages_.Writable(), pages_.Size()), 0);
+  EXPECT_EQ(UserReadable(pages_.ReadOnly(), pages_.Size()), 0);
+  EXPECT_EQ(UserWritable(pages_.ReadOnly(), 1), -EFAULT);
+  EXPECT_EQ(UserWritable(pages_.Writable(), pages_.Size() + 1), -EFAULT);
+  EXPECT_EQ(UserReadable(pages_.ReadOnly() + 10, pages_.Size()), -EFAULT);
+  EXPECT_EQ(UserReadable(nullptr, 1), -EFAULT);
+  EXPECT_EQ(UserReadable(nullptr, 0), 0);
+  EXPECT_EQ(UserReadable(reinterpret_cast<void*>(~uintptr_t{0} - 2), 8), -EFAULT);
+  // The checked memory is left as it was.
+  std::memset(pages_.Writable(), 0x5A, pages_.Size());
+  ASSERT_EQ(UserWritable(pages_.Writable(), pages_.Size()), 0);
+  EXPECT_EQ(pages_.Writable()[pages_.Size() - 1], 0x5A);
+}
+
+TEST_F(BadPointers, SgIoAnswersEfaultOrEinval) {
+  uint8_t data[64];
+  sg_io_hdr_t good = Inquiry(data);
+  ASSERT_EQ(SgIo(good), 0);
+  EXPECT_EQ(good.status, 0);
+
+  const struct {
+    const char* what;
+    void (*spoil)(sg_io_hdr_t&, const Pages&);
+    int error;
+  } cases[] = {
+      {"data pointer unmapped", [](sg_io_hdr_t& h, const Pages& p) { h.dxferp = p.Unmapped(); },
+       -EFAULT},
+      {"read into a read-only buffer",
+       [](sg_io_hdr_t& h, const Pages& p) { h.dxferp = p.ReadOnly(); }, -EFAULT},
+      {"buffer running off its page",
+       [](sg_io_hdr_t& h, const Pages& p) {
+         h.dxferp = p.Writable() + p.Size() - 8;  // the rest lies in the read-only page
+       },
+       -EFAULT},
+      {"CDB pointer unmapped", [](sg_io_hdr_t& h, const Pages& p) { h.cmdp = p.Unmapped(); },
+       -EFAULT},
+      {"iovec count beyond the array",
+       [](sg_io_hdr_t& h, const Pages& p) {
+         // One piece at the very end of the mapped memory, and a count of two.
+         auto* pieces = reinterpret_cast<sg_iovec_t*>(p.Unmapped()) - 1;
+         mprotect(p.ReadOnly(), p.Size(), PROT_READ | PROT_WRITE);
+         pieces[0] = {p.Writable(), 36};
+         mprotect(p.ReadOnly(), p.Size(), PROT_READ);
+         h.iovec_count = 2;
+         h.dxferp = pieces;
+       },
+       -EFAULT},
+      {"iovec count beyond the kernel's limit",
+       [](sg_io_hdr_t& h, const Pages& p) {
+         h.iovec_count = UIO_MAXIOV + 1;
+         h.dxferp = p.Writable();
+       },
+       -EINVAL},
+      {"a piece pointing nowhere",
+       [](sg_io_hdr_t& h, const Pages& p) {
+         auto* pieces = reinterpret_cast<sg_iovec_t*>(p.Writable() + 512);
+         pieces[0] = {p.Writable(), 8};
+         pieces[1] = {p.Unmapped(), 28};
+         h.iovec_count = 2;
+         h.dxferp = pieces;
+       },
+       -EFAULT},
+  };
+  for (const auto& c : cases) {
+    sg_io_hdr_t h = Inquiry(pages_.Writable());
+    c.spoil(h, pages_);
+    EXPECT_EQ(SgIo(h), c.error) << c.what;
+  }
+  // The sense buffer: written only with sense, and then it must be writable.
+  uint8_t tur[6] = {0x00, 0, 0, 0, 0, 0x04};  // NACA set: refused with sense
+  sg_io_hdr_t h{};
+  h.interface_id = 'S';
+  h.cmdp = tur;
+  h.cmd_len = 6;
+  h.dxfer_direction = SG_DXFER_NONE;
+  h.sbp = pages_.ReadOnly();
+  h.mx_sb_len = 18;
+  EXPECT_EQ(SgIo(h), -EFAULT);
+  // The header itself.
+  EXPECT_EQ(NodeIoctl(generic_, context_, SG_IO, pages_.Unmapped()), -EFAULT);
+  EXPECT_EQ(NodeIoctl(generic_, context_, SG_IO, pages_.ReadOnly()), -EFAULT);
+  EXPECT_EQ(NodeIoctl(generic_, context_, SG_IO, nullptr), -EFAULT);
+}
+
+TEST_F(BadPointers, SendPacketAnswersEfault) {
+  cdrom_generic_command c{};
+  c.cmd[0] = 0x12;
+  c.cmd[4] = 36;
+  c.buflen = 36;
+  c.data_direction = CGC_DATA_READ;
+  uint8_t data[64];
+  c.buffer = data;
+  ASSERT_EQ(Packet(c), 0);
+  c.buffer = pages_.ReadOnly();
+  EXPECT_EQ(Packet(c), -EFAULT);
+  c.buffer = pages_.Unmapped();
+  EXPECT_EQ(Packet(c), -EFAULT);
+  c.buffer = nullptr;
+  EXPECT_EQ(Packet(c), -EFAULT);
+  // A write from memory that is not there.
+  c.data_direction = CGC_DATA_WRITE;
+  c.cmd[0] = 0x55;  // MODE SELECT(10)
+  c.buffer = pages_.Unmapped();
+  EXPECT_EQ(Packet(c), -EFAULT);
+  // Sense into read-only memory after a failing command.
+  cdrom_generic_command failing{};
+  failing.cmd[0] = 0x28;  // READ(10) far beyond the disc
+  failing.cmd[2] = 0x7F;
+  failing.cmd[8] = 1;
+  failing.data_direction = CGC_DATA_READ;
+  failing.buffer = data;
+  failing.buflen = 2048 > sizeof data ? sizeof data : 2048;
+  failing.sense = reinterpret_cast<request_sense*>(pages_.ReadOnly());
+  EXPECT_EQ(Packet(failing), -EFAULT);
+  EXPECT_EQ(NodeIoctl(block_, context_, CDROM_SEND_PACKET, pages_.Unmapped()), -EFAULT);
+}
+
+}  // namespace
+}  // namespace dorvex::vdrive::preload
