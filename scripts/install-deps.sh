@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev clang-format
-  sg3-utils dvd+rw-tools wodim libcdio-utils
+  sg3-utils dvd+rw-tools wodim libcdio-utils cdrskin cdrdao
+  qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libgl-dev xvfb xauth fonts-dejavu-core
 )
 
 missing=()

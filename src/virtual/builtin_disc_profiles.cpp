@@ -87,7 +87,8 @@ DiscProfile CdRw() {
   d.atip = MakeAtip({97, 34, 24}, {79, 59, 74}, 1);
   d.atip->writePower = 4;
   d.atip->referenceSpeed = 2;
-  d.atip->a1 = std::array<uint8_t, 3>{0x4A, 0x2C, 0x06};
+  // A1: lowest CLV speed code 2 (4x), highest 4 (10x) of a high speed CD-RW.
+  d.atip->a1 = std::array<uint8_t, 3>{0x28, 0x2C, 0x06};
   d.sessions = {OneTrack(0, 250000)};
   d.ratedSpeed = 10;
   d.levels = {4.0, 0, 0, 0};

@@ -27,6 +27,7 @@ std::array<CommandEntry, 256> BuildTable() {
   add(0x2B, h::Seek10, 0.1 * kMs, kNeedsMedium);
   add(0x35, h::SynchronizeCache, 0.2 * kMs, kNeedsMedium);
   add(0x3C, h::ReadBuffer, 0.03 * kMs);
+  add(0x42, h::ReadSubChannel, 0.3 * kMs, kNeedsMedium);
   add(0x43, h::ReadTocPmaAtip, 1.0 * kMs, kNeedsMedium);
   add(0x46, h::GetConfiguration, 0.4 * kMs, kIgnoresAttention);
   add(0x4A, h::GetEventStatus, 0.15 * kMs, kIgnoresAttention);
@@ -35,6 +36,10 @@ std::array<CommandEntry, 256> BuildTable() {
   add(0x55, h::ModeSelect10, 0.5 * kMs);
   add(0x5B, h::CloseTrackSession, 0.5 * kMs, kNeedsMedium);
   add(0x5A, h::ModeSense10, 0.3 * kMs);
+  add(0x53, h::ReserveTrack, 0.5 * kMs, kNeedsMedium);
+  add(0x5C, h::ReadBufferCapacity, 0.2 * kMs);
+  add(0x5D, h::SendCueSheet, 0.5 * kMs, kNeedsMedium);
+  add(0xA1, h::Blank, 1.0 * kMs, kNeedsMedium);
   add(0xA3, h::SendKey, 2.0 * kMs);
   add(0xA4, h::ReportKey, 0.3 * kMs);
   add(0xAC, h::GetPerformance, 0.5 * kMs);

@@ -21,7 +21,8 @@ int64_t Nanos(double seconds) {
 DriveCore::DriveCore(Profile profile) : model_(std::move(profile.drive)), seed_(profile.seed) {
   state_.disc = std::move(profile.disc);
   state_.region = model_.region;
-  state_.spindle = state_.disc ? Spindle::Spinning : Spindle::Stopped;
+  state_.trayOpen = model_.tray == TrayMechanism::StuckOpen;
+  state_.spindle = state_.disc && !state_.trayOpen ? Spindle::Spinning : Spindle::Stopped;
   scratch_.reserve(64 * 1024);
 }
 
@@ -82,7 +83,7 @@ double DriveCore::OpenTray() {
 }
 
 double DriveCore::CloseTray() {
-  if (!state_.trayOpen) return 0;
+  if (!state_.trayOpen || model_.tray == TrayMechanism::StuckOpen) return 0;
   state_.trayOpen = false;
   state_.spindle = Spindle::SpinningUp;
   const double settle = state_.disc ? model_.spinUpSeconds : kEmptyProbeSeconds;

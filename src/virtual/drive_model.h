@@ -45,6 +45,12 @@ enum class BooktypeFirmware : uint8_t {
   Absent,     // no such commands (05/24/00 for all of them)
 };
 
+// The tray's mechanism.
+enum class TrayMechanism : uint8_t {
+  Working,
+  StuckOpen,  // the tray stands open and will not close: a load answers 04/53/00
+};
+
 // A drive model: identity, what it reads and writes, the commands its firmware knows, and
 // its mechanics. The built-in models are a table of these; JSON profiles override fields.
 struct DriveModel {
@@ -69,6 +75,7 @@ struct DriveModel {
   bool regionControl = true;   // REPORT KEY / SEND KEY (RPC phase II)
   bool vendorCommands = true;  // false: DFh/F3h rejected as unknown (05/20/00)
   bool mediaListCommand = true;
+  bool eventStatus = true;  // false: GET EVENT STATUS NOTIFICATION unknown (05/20/00)
   BooktypeFirmware booktype = BooktypeFirmware::Absent;
 
   uint16_t bufferKB = 2048;
@@ -76,6 +83,7 @@ struct DriveModel {
   double spinUpSeconds = 1.5;
   double trayOpenSeconds = 1.0;
   double trayCloseSeconds = 1.2;
+  TrayMechanism tray = TrayMechanism::Working;
   double fullStrokeMs = 130;  // seek across the whole disc
   double layerJumpMs = 40;    // refocusing on the other layer of a two-layer disc
 

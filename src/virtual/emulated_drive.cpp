@@ -1,5 +1,6 @@
 #include "virtual/emulated_drive.h"
 
+#include "virtual/burn_model.h"
 #include "virtual/command_table.h"
 
 namespace dorvex::vdrive {
@@ -71,6 +72,10 @@ Sense EmulatedDrive::Dispatch(Command& c) {
     c.extraSeconds += core_.SpinForAccess();
   }
   return entry.handler(c);
+}
+
+bool EmulatedDrive::Working() {
+  return DriveWorking(core_);
 }
 
 }  // namespace dorvex::vdrive

@@ -20,6 +20,7 @@ class EmulatedDrive final : public VirtualDrive {
   Outcome Execute(std::span<const uint8_t> cdb, TransferDirection direction,
                   std::span<uint8_t> data) override;
   VirtualClock& GetClock() override { return core_.Clock(); }
+  bool Working() override;
   std::string Vendor() const override;
   std::string Product() const override;
   std::string Revision() const override;

@@ -523,7 +523,8 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
                        "mediaList", "region",        "getConfiguration", "getPerformance",
                        "readsAtip", "regionControl", "vendorCommands",   "mediaListCommand",
                        "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds",
-                       "speeds",    "fullStrokeMs",  "layerJumpMs"});
+                       "speeds",    "fullStrokeMs",  "layerJumpMs",      "eventStatus",
+                       "tray"});
   if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d);
   if (v.contains("vendor")) d.vendor = Text(v["vendor"], At(where, "vendor"), 8);
   if (v.contains("product")) d.product = Text(v["product"], At(where, "product"), 16);
@@ -575,6 +576,17 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
     d.vendorCommands = Flag(v["vendorCommands"], At(where, "vendorCommands"));
   if (v.contains("mediaListCommand"))
     d.mediaListCommand = Flag(v["mediaListCommand"], At(where, "mediaListCommand"));
+  if (v.contains("eventStatus")) d.eventStatus = Flag(v["eventStatus"], At(where, "eventStatus"));
+  if (v.contains("tray")) {
+    const Json& t = v["tray"];
+    if (t == "working") {
+      d.tray = TrayMechanism::Working;
+    } else if (t == "stuck-open") {
+      d.tray = TrayMechanism::StuckOpen;
+    } else {
+      Fail(At(where, "tray"), "expected \"working\" or \"stuck-open\"");
+    }
+  }
   if (v.contains("booktype")) {
     d.booktype = Flag(v["booktype"], At(where, "booktype")) ? BooktypeFirmware::Supported
                                                             : BooktypeFirmware::Absent;

@@ -14,6 +14,8 @@ inline constexpr Sense kNoMediumTrayOpen{2, 0x3A, 0x02};
 // 03h MEDIUM ERROR
 inline constexpr Sense kTrackFollowingError{3, 0x09, 0x00};
 inline constexpr Sense kUnrecoveredRead{3, 0x11, 0x00};
+// 04h HARDWARE ERROR
+inline constexpr Sense kLoadEjectFailed{4, 0x53, 0x00};
 // 05h ILLEGAL REQUEST
 inline constexpr Sense kParameterListLength{5, 0x1A, 0x00};
 inline constexpr Sense kInvalidOpcode{5, 0x20, 0x00};

@@ -104,6 +104,10 @@ std::unique_ptr<Backend> MakeVirtualBackend(const std::vector<std::string>& spec
     drive->GetClock().SetPace(pace);
     drives.push_back(std::move(drive));
   }
+  return MakeVirtualBackend(std::move(drives));
+}
+
+std::unique_ptr<Backend> MakeVirtualBackend(std::vector<std::unique_ptr<VirtualDrive>> drives) {
   return std::make_unique<VirtualBackend>(std::move(drives));
 }
 

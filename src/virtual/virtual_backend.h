@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drive/transport.h"
+#include "virtual/virtual_drive.h"
 
 namespace dorvex::vdrive {
 
@@ -14,6 +15,9 @@ namespace dorvex::vdrive {
 // when a SPEC is not understood. `pace` as in VirtualClock::SetPace.
 std::unique_ptr<Backend> MakeVirtualBackend(const std::vector<std::string>& specs, double pace,
                                             std::string& error);
+// A back end of drives made by the caller, who may keep a pointer to one to act as the user
+// at the drive (take the disc off an open tray, put another one in).
+std::unique_ptr<Backend> MakeVirtualBackend(std::vector<std::unique_ptr<VirtualDrive>> drives);
 
 // The SPECs of DORVEX_VIRTUAL_DRIVES (comma separated; blanks around each are ignored, empty
 // items skipped). Empty when the variable is not set.

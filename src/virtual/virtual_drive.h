@@ -34,6 +34,9 @@ class VirtualDrive {
   virtual Outcome Execute(std::span<const uint8_t> cdb, TransferDirection direction,
                           std::span<uint8_t> data) = 0;
   virtual VirtualClock& GetClock() = 0;
+  // Whether the drive goes on working by itself (writing its buffer out, closing, formatting,
+  // blanking): time a host waits meanwhile passes for it.
+  virtual bool Working() { return false; }
 
   // INQUIRY identity texts, blank-padded to 8, 16 and 4 characters.
   virtual std::string Vendor() const = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "virtual/burn_model.h"
 #include "virtual/performance.h"
 
 namespace dorvex::vdrive {
@@ -318,6 +319,78 @@ double PrepareClose(Command& c, Disc& disc) {
   return DrainSeconds(w, c.drive, disc, now);
 }
 
+const WriterState::CueTrack& CueTrackAt(const WriterState& w, uint32_t lba) {
+  size_t i = 0;
+  while (i + 1 < w.cueTracks.size() && w.cueTracks[i + 1].start <= lba) ++i;
+  return w.cueTracks[i];
+}
+
+// The pre-gap of a session at once (before block 0): taken from the host in order and
+// written with the lead-in; nothing of it is kept.
+Sense WritePregap(Command& c, int32_t lba, uint32_t blocks) {
+  DriveCore& d = c.drive;
+  WriterState& w = d.State().writer;
+  const int32_t expected = w.recording ? static_cast<int32_t>(w.hostNext) : w.cueStart;
+  if (lba != expected || lba + static_cast<int64_t>(blocks) > 0) {
+    return sense::kInvalidWriteAddress;
+  }
+  const uint32_t bytes = CueBlockBytes(w.cuePregapForm);
+  const std::span<const uint8_t> data = c.Parameters(blocks * bytes);
+  if (data.size() < blocks * bytes) return sense::kParameterListLength;
+  double seconds = blocks * bytes / (d.Model().interfaceMBps * 1e6);
+  if (!w.recording) {
+    const Disc& disc = *d.ReadableDisc();
+    seconds += SeekSeconds(d.Model(), disc, d.State().head, 0) + kCdCalibrationSeconds;
+    w.recording = true;
+    w.simulated = ReadPage(d.State().writeParameters).testWrite;
+  }
+  seconds += blocks / (WriteBlocksPerSecond(d, *d.ReadableDisc(), 0));
+  w.hostNext = static_cast<uint32_t>(lba + static_cast<int32_t>(blocks));
+  // The laser is at block 0 when the pre-gap is done.
+  w.laserPos = 0;
+  w.bufferEnd = 0;
+  w.laserTime = d.Clock().NowNanos() + Nanos(seconds);
+  w.laserReadyAt = w.laserTime;
+  c.extraSeconds += seconds;
+  return sense::kGood;
+}
+
+// The flush after the last block of a session at once: the drive writes the lead-in and the
+// lead-out by itself, and the tracks of the cue sheet are closed.
+Sense EndSessionAtOnce(Command& c, bool immediate, Disc& disc) {
+  DriveCore& d = c.drive;
+  WriterState& w = d.State().writer;
+  const PageFields page = ReadPage(d.State().writeParameters);
+  double seconds = PrepareClose(c, disc);
+  if (!w.simulated && disc.Writing()) {
+    Session& s = disc.sessions.back();
+    const Track whole = s.tracks.back();
+    s.tracks.pop_back();
+    for (size_t i = 0; i < w.cueTracks.size(); ++i) {
+      if (w.cueTracks[i].start >= whole.End()) break;
+      Track t = whole;
+      t.start = w.cueTracks[i].start;
+      const uint32_t end = i + 1 < w.cueTracks.size()
+                               ? std::min(w.cueTracks[i + 1].start, whole.End())
+                               : whole.End();
+      t.length = end - t.start;
+      t.mode = CueBlockBytes(w.cueTracks[i].dataForm) == kWrittenBlockBytes ? TrackMode::Mode1
+                                                                            : TrackMode::Audio;
+      t.control = t.mode == TrackMode::Audio ? 0 : 4;
+      t.open = false;
+      s.tracks.push_back(t);
+    }
+    seconds += SessionCloseSeconds(d, disc, s.Start(), s.End(), disc.sessions.size() - 1);
+    s.closed = true;
+    disc.finalized = page.multiSession == 0;
+  }
+  EndRecording(w);
+  w.haveCueSheet = false;
+  w.cueTracks.clear();
+  Spend(c, immediate, WriterWork::Flushing, seconds);
+  return sense::kGood;
+}
+
 }  // namespace
 
 Sense WorkSense(WriterWork work) {
@@ -325,6 +398,7 @@ Sense WorkSense(WriterWork work) {
     case WriterWork::Flushing:
       return sense::kLongWriteInProgress;
     case WriterWork::Closing:
+    case WriterWork::Blanking:
       return sense::kOperationInProgress;
     case WriterWork::Formatting:
       return sense::kFormatInProgress;
@@ -339,6 +413,7 @@ void SettleWriter(DriveCore& drive) {
   WriterState& w = s.writer;
   if (w.work == WriterWork::None || drive.Clock().NowNanos() < w.workUntil) return;
   if (w.work == WriterWork::Formatting && s.disc) ApplyFormat(drive, *s.disc, w.pendingFormat);
+  if (w.work == WriterWork::Blanking && s.disc) ApplyBlank(*s.disc);
   w.work = WriterWork::None;
 }
 
@@ -359,11 +434,24 @@ Sense WriteBlocks(Command& c, uint32_t lba, uint32_t blocks) {
   if (!m.Writes(disc.media)) return sense::kCannotWriteIncompatible;
   const PageFields page = ReadPage(d.State().writeParameters);
   const bool dvd = IsDvd(disc.media);
-  if (page.writeType == 2) return sense::kWriteWithoutCueSheet;
+  WriterState& w = d.State().writer;
+  uint32_t saoBytes = 0;
+  if (page.writeType == 2) {
+    if (dvd) {
+      // Disc at once on DVD writes the track reserved for it.
+      if (w.reservedBlocks == 0 && !w.recording) return sense::kWriteWithoutCueSheet;
+    } else {
+      if (!w.haveCueSheet) return sense::kWriteWithoutCueSheet;
+      if (static_cast<int32_t>(lba) < 0) return WritePregap(c, static_cast<int32_t>(lba), blocks);
+      saoBytes = CueBlockBytes(CueTrackAt(w, lba).dataForm);
+      if (saoBytes == 0) return sense::kIllegalModeForTrack;
+    }
+  }
   if (page.writeType > 2) return sense::kIllegalModeForTrack;
   // DVD+ media have no test write: refused rather than written for real.
   if (page.testWrite && PlusMedia(disc.media)) return sense::kCannotWriteIncompatible;
-  const uint32_t blockBytes = dvd ? kWrittenBlockBytes : CdBlockBytes(page.blockType);
+  const uint32_t blockBytes =
+      dvd ? kWrittenBlockBytes : (saoBytes ? saoBytes : CdBlockBytes(page.blockType));
   if (blockBytes == 0) return sense::kIllegalModeForTrack;
   const uint32_t needed = blocks * blockBytes;
   const std::span<const uint8_t> data = c.Parameters(needed);
@@ -371,13 +459,14 @@ Sense WriteBlocks(Command& c, uint32_t lba, uint32_t blocks) {
   if (blocks == 0) return sense::kGood;
 
   // Where the disc takes data.
-  WriterState& w = d.State().writer;
   if (uint64_t{lba} + blocks > disc.Capacity()) return sense::kLbaOutOfRange;
   if (disc.media == Media::DvdPlusRw && !disc.formatted) return sense::kMediumNotFormatted;
   if (disc.intermediate) {
     if (lba > disc.RecordedEnd()) return sense::kInvalidWriteAddress;
   } else if (!disc.RandomWritable()) {
     std::optional<uint32_t> expected = disc.NextWritable();
+    // After the pre-gap of a session at once, its first track.
+    if (w.haveCueSheet && w.recording && !w.simulated) expected = w.hostNext;
     // A test write goes on where it left off (the disc's own address starts it again).
     if (w.recording && w.simulated && !(expected && lba == *expected)) expected = w.hostNext;
     if (!expected) return sense::kLbaOutOfRange;
@@ -416,12 +505,25 @@ Sense WriteBlocks(Command& c, uint32_t lba, uint32_t blocks) {
   }
   d.State().head = lba + blocks;
   c.extraSeconds += seconds;
-  if (!w.simulated) Record(d, disc, page, lba, blocks, data, blockBytes);
+  if (!w.simulated) {
+    PageFields recorded = page;
+    if (saoBytes) recorded.blockType = saoBytes == kWrittenBlockBytes ? 8 : 0;
+    const bool opens = !disc.Writing();
+    Record(d, disc, recorded, lba, blocks, data, blockBytes);
+    if (opens) w.reservedBlocks = 0;
+  }
   return sense::kGood;
 }
 
 Sense FlushCache(Command& c, bool immediate) {
   Disc& disc = *c.drive.MutableReadableDisc();
+  WriterState& w = c.drive.State().writer;
+  if (w.haveCueSheet && w.recording) return EndSessionAtOnce(c, immediate, disc);
+  // Disc at once on DVD-R/-RW: the flush after the reserved track closes the disc.
+  if (IsDvd(disc.media) && w.recording && !w.simulated && disc.Writing() &&
+      ReadPage(c.drive.State().writeParameters).writeType == 2) {
+    return CloseSession(c, immediate, true);
+  }
   Spend(c, immediate, WriterWork::Flushing, PrepareClose(c, disc));
   return sense::kGood;
 }
@@ -462,6 +564,7 @@ Sense CloseSession(Command& c, bool immediate, bool finalize) {
   const bool simulated = w.recording && w.simulated;
   if (disc.RandomWritable() && !disc.intermediate) {
     seconds += kRandomCloseSeconds;
+    StopBackgroundFormat(d);
   } else if (open) {
     const Session& s = disc.sessions.back();
     seconds += SessionCloseSeconds(d, disc, s.Start(), s.End(), disc.sessions.size() - 1);
@@ -499,9 +602,12 @@ Sense Format(Command& c, bool immediate, uint8_t type, uint32_t /*blocks*/,
     return kFormatLeadInSeconds + disc.Capacity() / (std::max(x, 1.0) * BlocksPerX(true));
   };
   double seconds = 0;
+  bool background = false;
   if (disc.media == Media::DvdPlusRw) {
     if (type != kPlusRwFormat) return sense::kInvalidParameter;
-    seconds = wholeDisc();
+    // The drive writes the lead-in and takes data; the rest is formatted in the background.
+    seconds = kFormatLeadInSeconds;
+    background = true;
   } else if (disc.media == Media::DvdMinusRw) {
     switch (type) {
       case kQuickFormat:
@@ -525,6 +631,7 @@ Sense Format(Command& c, bool immediate, uint8_t type, uint32_t /*blocks*/,
   }
   WriterState& w = d.State().writer;
   EndRecording(w);
+  if (background) StartBackgroundFormat(d, seconds);
   if (immediate) {
     w.work = WriterWork::Formatting;
     w.workUntil = d.Clock().NowNanos() + Nanos(seconds);

@@ -103,9 +103,9 @@ TEST(TestSession, PreparesTheRangeAndTheWriteDecision) {
 // "Cancelled." and without running the test.
 TEST(TestSession, AStopDuringAWaitEndsItWithinASecond) {
   const fs::path profile = fs::temp_directory_path() / "dorvex-session-slow-spin.json";
-  // An hour to spin up: the disc is never ready within the sixty seconds of a wait.
+  // The longest spin-up a profile allows: the test stops at the start of the wait.
   std::ofstream(profile)
-      << R"({"drive": {"model": "writer", "spinUpSeconds": 3600}, "disc": "cd-r"})";
+      << R"({"drive": {"model": "writer", "spinUpSeconds": 60}, "disc": "cd-r"})";
   const struct {
     const char* name;
     TestRequest request;

@@ -242,7 +242,7 @@ TEST(Writing, TheWriteHeadTrailsTheDataByWhatTheBufferHolds) {
   EXPECT_FALSE(WriteHead(rig.drive->Core()).has_value());
 }
 
-TEST(Formatting, AFullDvdPlusRwFormatRunsInTheBackgroundAndLeavesAZeroedDisc) {
+TEST(Formatting, ADvdPlusRwTakesDataAfterTheLeadInAndFormatsTheRestInTheBackground) {
   CommandRig rig("dvd+rw-blank");
   AtapiDevice& dev = *rig.dev;
   EXPECT_FALSE(Formatted(dev, disc::kDvdPlusRw));
@@ -254,9 +254,18 @@ TEST(Formatting, AFullDvdPlusRwFormatRunsInTheBackgroundAndLeavesAZeroedDisc) {
   EXPECT_TRUE(dev.SenseIs(2, 0x04, 0x04));
   const double start = rig.Now();
   ASSERT_TRUE(WaitWhileBusy(dev));
-  // The whole disc at 4x, the speed the disc is rated for: about 14 minutes.
-  EXPECT_NEAR(rig.Now() - start, 851, 5);
+  // Only the lead-in keeps the drive busy; the disc takes data from then on.
+  EXPECT_NEAR(rig.Now() - start, 3, 0.1);
   EXPECT_TRUE(Formatted(dev, disc::kDvdPlusRw));
+  const auto backgroundStatus = [&dev] {
+    return ReadDiscInformation(dev, 34, 0) ? dev.DataIn()[7] & 0x03 : -1;
+  };
+  EXPECT_EQ(backgroundStatus(), 2);  // running
+  // The rest of the disc at 4x takes about 14 minutes of the drive's time.
+  dev.GetClock().SleepMs(840'000);
+  EXPECT_EQ(backgroundStatus(), 2);
+  dev.GetClock().SleepMs(20'000);
+  EXPECT_EQ(backgroundStatus(), 3);  // complete
   EXPECT_EQ(DvdBookType(dev), disc::kDvdPlusRw);
   ASSERT_TRUE(Read10(dev, 0, 123456, 1, 0));
   EXPECT_EQ(std::vector<uint8_t>(dev.DataIn(), dev.DataIn() + 2048), std::vector<uint8_t>(2048));

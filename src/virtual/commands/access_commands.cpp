@@ -6,6 +6,7 @@
 
 #include "virtual/cd_sector.h"
 #include "virtual/commands/handlers.h"
+#include "virtual/measure/defects.h"
 #include "virtual/performance.h"
 
 namespace dorvex::vdrive::handlers {
@@ -33,6 +34,21 @@ Sense CheckBlock(Command& c, const Disc& disc, uint32_t lba, const Track*& track
       return sense::kUnrecoveredRead;
   }
   return sense::kLbaOutOfRange;
+}
+
+// A recorded block inside an `unreadable` defect: the drive retries it, then gives up with
+// the medium error, as at a real bad spot.
+bool BadSpot(Command& c, const Disc& disc, uint32_t lba) {
+  if (DefectIn(disc, DefectKind::Unreadable, lba, lba + 1) == nullptr) return false;
+  c.extraSeconds += kRetrySeconds;
+  return true;
+}
+
+// The C2 error field of a block nothing could be corrected in: every pointer bit set (and
+// the block error byte, when asked for, before them).
+void MarkC2(std::span<uint8_t> field) {
+  std::fill(field.begin(), field.end(), 0xFF);
+  if (field.size() == 296) field[1] = 0;  // the pad byte after the block error byte
 }
 
 // Moves the pick-up to `lba` and reads `blocks` there.
@@ -69,6 +85,10 @@ Sense Read10(Command& c) {
     if (result != sense::kGood) break;
     if (track->mode != TrackMode::Mode1 && track->mode != TrackMode::Mode2Form1) {
       result = sense::kIllegalModeForTrack;
+      break;
+    }
+    if (BadSpot(c, disc, at)) {
+      result = sense::kUnrecoveredRead;
       break;
     }
     const size_t offset = static_cast<size_t>(done) * kBlockBytes;
@@ -128,9 +148,18 @@ Sense ReadCd(Command& c) {
       break;
     }
     const size_t size = static_cast<size_t>(main) + errorBytes + subBytes;
-    if (offset >= in.size()) continue;  // past the buffer: read, but nowhere to put it
+    // A bad spot ends the command; asked for C2 information, the host gets the block with
+    // its pointers set first.
+    const bool bad = BadSpot(c, disc, at);
+    if (bad) result = sense::kUnrecoveredRead;
+    if (bad && errorBytes == 0) break;
+    if (offset >= in.size()) {
+      if (bad) break;
+      continue;  // past the buffer: read, but nowhere to put it
+    }
     std::array<uint8_t, kRawSectorBytes + 296 + 96> block{};  // C2 pointers zero: no errors
     BuildSelected(seed, at, track->mode, selection, std::span(block).first(size), &disc.written);
+    if (bad) MarkC2(std::span(block).subspan(static_cast<size_t>(main), errorBytes));
     const std::span<uint8_t> sub = std::span(block).subspan(size - subBytes, subBytes);
     const uint16_t number = TrackNumberOf(disc, at);
     if (subChannel == 2) BuildFormattedQ(*track, number, at, sub);
@@ -138,6 +167,10 @@ Sense ReadCd(Command& c) {
     const size_t n = std::min(size, in.size() - offset);
     std::copy_n(block.begin(), n, in.begin() + offset);
     offset += n;
+    if (bad) {
+      ++done;
+      break;
+    }
   }
   ChargeRead(c, disc, lba, done);
   c.transferred = static_cast<uint32_t>(offset);
@@ -203,8 +236,9 @@ Sense GetPerformance(Command& c) {
   const uint32_t allocation = static_cast<uint32_t>(8 + 16 * size_t{most});
   const Disc* disc = d.ReadableDisc();
   Answer a = c.NewAnswer(8);
-  size_t count = 0;
-  const auto room = [&] { return count < most; };
+  // Every descriptor goes into the answer and its data length; the allocation (from the
+  // maximum number of descriptors) only cuts what is sent, so a host that asks for the
+  // header alone learns how many there are.
   if (type == 0x03) {
     if (disc) {
       const bool dvd = IsDvd(disc->media);
@@ -214,13 +248,11 @@ Sense GetPerformance(Command& c) {
       if (d.Model().Writes(disc->media)) writes = WriteSpeedsX(d.Model(), disc);
       if (writes.empty()) writes.push_back(0);
       for (double x : writes) {
-        if (!room()) break;
         const size_t at = a.Size();
         a.U8(at, (IsCavSpeed(x, dvd) ? 0x08 : 0) | 0x02);  // WRC, exact
         a.U32(at + 4, end);
         a.U32(at + 8, read);
         a.U32(at + 12, ToKBps(x, dvd));
-        ++count;
       }
     }
   } else if (type == 0x00) {
@@ -239,7 +271,6 @@ Sense GetPerformance(Command& c) {
     }
     const std::vector<double> writes = WriteSpeedsX(d.Model(), disc);
     for (const auto& [first, last] : spans) {
-      if (!room()) break;
       const auto speedAt = [&](uint32_t lba) -> uint32_t {
         if (!write) return ToKBps(ReadXAt(d.Model(), *disc, d.State().readSpeedRequest, lba), dvd);
         if (!d.Model().Writes(disc->media) || writes.empty()) return 0;
@@ -250,7 +281,6 @@ Sense GetPerformance(Command& c) {
       a.U32(at + 4, speedAt(first));
       a.U32(at + 8, last);
       a.U32(at + 12, speedAt(last));
-      ++count;
     }
   } else {
     return sense::kInvalidField;

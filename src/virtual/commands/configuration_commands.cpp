@@ -230,6 +230,7 @@ Sense GetConfiguration(Command& c) {
 // (bit 4 media); bytes 7-8 allocation. The media class reports one pending event (new
 // medium, removal) and the tray and medium status.
 Sense GetEventStatus(Command& c) {
+  if (!c.drive.Model().eventStatus) return sense::kInvalidOpcode;
   if (!(c.Byte(1) & 0x01)) return sense::kInvalidField;  // asynchronous: not supported
   constexpr uint8_t kSupported = 0x16;  // operational change, power management, media
   const uint8_t request = c.Byte(4);

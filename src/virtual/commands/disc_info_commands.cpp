@@ -2,6 +2,7 @@
 // information. Every answer comes from the disc model.
 #include <algorithm>
 
+#include "virtual/burn_model.h"
 #include "virtual/commands/handlers.h"
 
 namespace dorvex::vdrive::handlers {
@@ -289,7 +290,7 @@ Sense ReadDiscInformation(Command& c) {
   a.U8(5, firstInLast & 0xFF);
   a.U8(6, lastTrack & 0xFF);
   uint8_t flags = 0x20;  // URU: unrestricted use
-  if (disc.media == Media::DvdPlusRw) flags |= disc.formatted ? 0x03 : 0x00;
+  if (disc.media == Media::DvdPlusRw) flags |= BackgroundFormatStatus(c.drive);
   a.U8(7, flags);
   a.U8(8, IsCd(disc.media) ? disc.cdDiscType : 0);
   a.U8(9, sessions >> 8);

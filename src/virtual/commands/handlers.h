@@ -28,6 +28,7 @@ Sense ReadTocPmaAtip(Command& c);
 Sense ReadDiscInformation(Command& c);
 Sense ReadTrackInformation(Command& c);
 Sense ReadDvdStructure(Command& c);
+Sense ReadSubChannel(Command& c);
 
 Sense Read10(Command& c);
 Sense ReadCd(Command& c);
@@ -40,6 +41,11 @@ Sense Write10(Command& c);
 Sense SynchronizeCache(Command& c);
 Sense CloseTrackSession(Command& c);
 Sense FormatUnit(Command& c);
+
+Sense ReserveTrack(Command& c);
+Sense ReadBufferCapacity(Command& c);
+Sense SendCueSheet(Command& c);
+Sense Blank(Command& c);
 
 Sense ReportKey(Command& c);
 Sense SendKey(Command& c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "virtual/burn_model.h"
 #include "virtual/commands/handlers.h"
 #include "virtual/performance.h"
 
@@ -209,6 +210,7 @@ Sense ModeSelect10(Command& c) {
       const uint8_t blockType = p[4] & 0x0F;
       const bool knownBlock = blockType <= 3 || (blockType >= 8 && blockType <= 13);
       if (writeType > 4 || !knownBlock) return sense::kInvalidParameter;
+      if (!WriteModeOffered(c.drive.Model(), writeType, blockType)) return sense::kInvalidParameter;
       std::copy(p.begin() + 2, p.end(), write.begin() + 2);
       write[2] &= 0x7F;
       changeWrite = true;

@@ -111,6 +111,7 @@ Sense StartStopUnit(Command& c) {
     return sense::kGood;
   }
   if (loej && state.trayOpen) {
+    if (d.Model().tray == TrayMechanism::StuckOpen) return sense::kLoadEjectFailed;
     wait(d.CloseTray());
     return sense::kGood;
   }

@@ -2,6 +2,7 @@
 // The CDBs are read here; what the drive does with them is the writing model's.
 #include <algorithm>
 
+#include "virtual/burn_model.h"
 #include "virtual/commands/handlers.h"
 #include "virtual/write_model.h"
 
@@ -34,10 +35,14 @@ Sense SynchronizeCache(Command& c) {
 }
 
 // CLOSE TRACK/SESSION (5Bh): byte 1 bit 0 IMMED; byte 2 bits 2-0 close function (1 track,
-// 2 session, 5 and 6 DVD+R session with finalizing); bytes 4-5 track number.
+// 2 session, 5 and 6 DVD+R session with finalizing, 0 stopping a DVD+RW's background
+// format); bytes 4-5 track number.
 Sense CloseTrackSession(Command& c) {
   const bool immediate = c.Byte(1) & 0x01;
   switch (c.Byte(2) & 0x07) {
+    case 0:
+      // A DVD+RW: the background format stops where it is.
+      return StopFormatting(c, immediate);
     case 1:
       return CloseTrack(c, immediate, c.Be16(4));
     case 2:

@@ -46,18 +46,7 @@ ssize_t BlockRead(DriveSlot& slot, void* buffer, size_t size, int64_t offset) {
     const uint32_t count =
         static_cast<uint32_t>(std::min<int64_t>(last - first + 1, kBlocksPerRead));
     blocks.resize(static_cast<size_t>(count) * kBlock);
-    // READ(10) (28h): bytes 2-5 the LBA; bytes 7-8 the blocks.
-    const uint32_t lba = static_cast<uint32_t>(first);
-    const uint8_t cdb[10] = {0x28,
-                             0,
-                             static_cast<uint8_t>(lba >> 24),
-                             static_cast<uint8_t>(lba >> 16),
-                             static_cast<uint8_t>(lba >> 8),
-                             static_cast<uint8_t>(lba),
-                             0,
-                             static_cast<uint8_t>(count >> 8),
-                             static_cast<uint8_t>(count),
-                             0};
+    const auto cdb = BlockCdb(0x28, static_cast<uint32_t>(first), count);  // READ(10)
     uint32_t got = 0;
     const int error = KernelCommand(slot, cdb, TransferDirection::In, blocks, got);
     // What the drive delivered before it failed still counts.
@@ -78,7 +67,7 @@ ssize_t BlockRead(DriveSlot& slot, void* buffer, size_t size, int64_t offset) {
 
 int CheckBlockOpen(DriveSlot& slot, int flags) {
   if (flags & O_NONBLOCK) return 0;
-  if ((flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  if ((flags & O_ACCMODE) != O_RDONLY && !BlockWritable(slot)) return -EROFS;
   // TEST UNIT READY (00h).
   const uint8_t cdb[6] = {0x00, 0, 0, 0, 0, 0};
   uint32_t got = 0;

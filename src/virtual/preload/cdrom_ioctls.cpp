@@ -293,7 +293,7 @@ int CdromIoctl(const NodeContext& context, unsigned long request, void* arg) {
       if (arg == nullptr) return -EFAULT;
       return DvdReadStruct(slot, *static_cast<dvd_struct*>(arg));
     default:
-      return -ENOTTY;
+      return ControlIoctl(slot, request, arg);
   }
 }
 

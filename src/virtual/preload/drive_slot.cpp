@@ -9,6 +9,8 @@ namespace dorvex::vdrive::preload {
 
 namespace {
 
+constexpr std::chrono::nanoseconds kWorkStep = std::chrono::milliseconds(5);
+
 void Report(const std::string& text) {
   const std::string line = "dorvex-vdrive: " + text + "\n";
   // Straight to the descriptor: no stdio state of the host program is touched.
@@ -40,13 +42,30 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
     return run;
   }
   sysError = 0;
+  lastPid_ = ::getpid();
   VirtualClock& clock = drive->GetClock();
-  // While the drive is becoming ready the time a program waits between its polls passes for
-  // the drive too; otherwise its clock moves only with its work, as it does in-process, so
-  // a scan through the library sees the same drive as one without it.
+  // While the drive is becoming ready or busy (formatting, blanking, closing) the time a
+  // program waits between its polls passes for the drive too, as many times faster as the
+  // drive's pace; otherwise its clock moves only with its work, as it does in-process, so a
+  // scan through the library sees the same drive as one without it.
   const auto now = std::chrono::steady_clock::now();
   if (becomingReady_ && now > lastEnd_) {
-    Advance(clock, std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_));
+    const double factor = std::max(pace_, 1.0);
+    auto wait = std::chrono::nanoseconds(static_cast<int64_t>(
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastEnd_).count()) *
+        factor));
+    if (drive->Working()) {
+      // Only until the work is done: a host polling late does not make the drive's own
+      // time for the burn longer.
+      while (wait.count() > 0 && drive->Working()) {
+        const auto step = std::min(wait, kWorkStep);
+        Advance(clock, step);
+        wait -= step;
+      }
+    } else {
+      Advance(clock, wait);
+    }
   }
   const int64_t start = clock.NowNanos();
   run.outcome = drive->Execute(cdb, direction, data);
@@ -54,10 +73,15 @@ DriveSlot::Run DriveSlot::Execute(std::span<const uint8_t> cdb, TransferDirectio
   run.durationMs = static_cast<uint32_t>(took / 1'000'000);
   lastEnd_ = std::chrono::steady_clock::now();
   const Outcome& o = run.outcome;
-  becomingReady_ =
-      o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 && o.sense[12] == 0x04;
+  becomingReady_ = (o.status != 0 && o.senseLength >= 13 && (o.sense[2] & 0x0F) == 0x02 &&
+                    o.sense[12] == 0x04) ||
+                   drive->Working();
   if (trace_ > 0) Trace(cdb, direction, data, run);
   return run;
+}
+
+bool DriveSlot::UsedHere() const {
+  return drive_ != nullptr && lastPid_ == ::getpid();
 }
 
 void DriveSlot::Trace(std::span<const uint8_t> cdb, TransferDirection direction,

@@ -39,6 +39,9 @@ class DriveSlot {
 
   // Made on first use; null (with the reason printed once) when the SPEC is not understood.
   VirtualDrive* Drive();
+  // Whether the drive has been made and this very process (not a parent it was forked
+  // from) sent it a command.
+  bool UsedHere() const;
 
   // Settings the block layer keeps per device (per open file on a generic node).
   int blockTimeout = 6000;  // clock ticks (1/100 s)
@@ -58,7 +61,8 @@ class DriveSlot {
   std::unique_ptr<VirtualDrive> drive_;
   bool failed_ = false;
   std::chrono::steady_clock::time_point lastEnd_{};
-  bool becomingReady_ = false;  // the last command found the drive becoming ready
+  bool becomingReady_ = false;  // the last command found the drive becoming ready or busy
+  int lastPid_ = 0;             // the process that sent the last command
 
   // Advances the drive's clock without sleeping, whatever its pace.
   void Advance(VirtualClock& clock, std::chrono::nanoseconds duration);

@@ -1,4 +1,5 @@
-// open, close, dup, fcntl, read, write and lseek of the virtual nodes; everything else
+// open, close, dup, fcntl, read and lseek of the virtual nodes (writes:
+// interpose_writes.cpp); everything else
 // goes to the C library untouched.
 #include <fcntl.h>
 #include <stdarg.h>
@@ -244,15 +245,6 @@ DORVEX_EXPORT ssize_t __pread_chk(int fd, void* buffer, size_t size, off_t offse
 
 DORVEX_EXPORT ssize_t __pread64_chk(int fd, void* buffer, size_t size, off_t offset, size_t) {
   return pread(fd, buffer, size, offset);
-}
-
-DORVEX_EXPORT ssize_t write(int fd, const void* buffer, size_t size) {
-  if (auto file = Virtual(fd)) {
-    if (file->kind == OpenFile::Kind::Dir) return Fail(-EBADF);
-    // A CD/DVD block device is read-only; the generic node's write() queueing is not offered.
-    return Fail(file->node == NodeKind::Block ? -EPERM : -EINVAL);
-  }
-  return real::Write(fd, buffer, size);
 }
 
 DORVEX_EXPORT off_t lseek(int fd, off_t offset, int whence) noexcept {

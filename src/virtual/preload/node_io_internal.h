@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,23 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg);
 int SendPacket(OpenFile& file, const NodeContext& context, void* arg);
 // The CD-ROM layer's ioctls of a block node; -ENOTTY for any other request.
 int CdromIoctl(const NodeContext& context, unsigned long request, void* arg);
+// Its control ioctls (tray, lock, speed, capabilities, media change, MCN, sub-channel, last
+// written) and the block layer's size ioctls; -ENOTTY for any other request.
+int ControlIoctl(DriveSlot& slot, unsigned long request, void* arg);
+
+// A 10-byte CDB of READ(10) or WRITE(10): bytes 2-5 the LBA, bytes 7-8 the blocks.
+inline std::array<uint8_t, 10> BlockCdb(uint8_t opcode, uint32_t lba, uint32_t blocks) {
+  return {opcode,
+          0,
+          static_cast<uint8_t>(lba >> 24),
+          static_cast<uint8_t>(lba >> 16),
+          static_cast<uint8_t>(lba >> 8),
+          static_cast<uint8_t>(lba),
+          0,
+          static_cast<uint8_t>(blocks >> 8),
+          static_cast<uint8_t>(blocks),
+          0};
+}
 
 inline uint32_t Be32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |

@@ -268,6 +268,8 @@ std::string Preload::FileText(const Entry& entry) {
       return slot.Model() + "\n";
     case Attribute::Revision:
       return slot.Revision() + "\n";
+    case Attribute::Size:
+      return slot.Drive() ? std::to_string(BlockSize(slot) / 512) + "\n" : "0\n";
     case Attribute::Fixed:
       break;
   }

@@ -28,6 +28,7 @@ class Preload {
   const PreloadConfig& Config() const { return config_; }
   const VirtualTree& Tree() const { return tree_; }
   DriveSlot& Slot(int drive) { return *slots_[static_cast<size_t>(drive)]; }
+  size_t SlotCount() const { return slots_.size(); }
   OpenFiles& Files() { return files_; }
   FakeDirs& Dirs() { return dirs_; }
   // Whether filtering nodes let every command through.

@@ -141,6 +141,12 @@ bool VirtualTree::Build(const std::vector<DriveConfig>& drives, std::string& err
       AddFile(folder + "/dev", std::to_string(kBlockMajor) + ":" + minor + "\n");
       AddFile(folder + "/uevent",
               "MAJOR=11\nMINOR=" + minor + "\nDEVNAME=" + sr + "\nDEVTYPE=disk\n");
+      // The disc's size in 512-byte sectors, as the block layer shows it (lsblk reads it).
+      Entry size;
+      size.kind = EntryKind::File;
+      size.attribute = Attribute::Size;
+      size.drive = index;
+      Add(folder + "/size", std::move(size), error);
       AddFile(folder + "/removable", "1\n");
       AddFile(folder + "/ro", "0\n");
       AddFile(folder + "/range", "1\n");

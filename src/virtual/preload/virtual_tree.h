@@ -13,7 +13,7 @@ namespace dorvex::vdrive::preload {
 enum class EntryKind { Dir, Link, File, Device };
 
 // A sysfs attribute whose text comes from the drive (INQUIRY identity) rather than the tree.
-enum class Attribute { Fixed, Vendor, Model, Revision };
+enum class Attribute { Fixed, Vendor, Model, Revision, Size };
 
 struct Entry {
   EntryKind kind = EntryKind::Dir;

@@ -1,0 +1,105 @@
+// A whole DVD+R DL error-rate scan at full virtual speed, run from the window (offscreen, real-time
+// charts on) and with no window, in one run. The window reads the test about 30 times a second
+// and never makes it wait, so the two wall times should be close (goal: window / alone <= 1.1).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <cstdio>
+#include <map>
+
+#include "engines/session/test_session.h"
+#include "ui/main/main_window.h"
+#include "virtual/virtual_backend.h"
+
+namespace {
+
+using dorvex::ui::MainWindow;
+
+std::map<std::string, double> g_seconds;
+
+std::unique_ptr<dorvex::AtapiDevice> VirtualDevice() {
+  std::string error;
+  dorvex::Backends backends;
+  backends.extra.push_back(dorvex::MakeVirtualBackend({"dvd+r-dl"}, 0.0, error));
+  auto dev = std::make_unique<dorvex::AtapiDevice>(dorvex::TransportMode::AspiPreferred,
+                                                   std::move(backends));
+  dev->SelectDrive(0);
+  return dev;
+}
+
+void BM_ScanAlone(benchmark::State& state) {
+  const int pifSum = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto dev = VirtualDevice();
+    dorvex::TestSession session(*dev);
+    dorvex::TestRequest request;
+    request.piSum = pifSum == 1 ? 1 : 8;
+    request.pifSum = 1;
+    QElapsedTimer timer;
+    timer.start();
+    session.Start(request);
+    session.Wait();
+    g_seconds["alone/" + std::to_string(pifSum)] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  }
+}
+
+void BM_ScanFromWindow(benchmark::State& state) {
+  const int pifSum = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    dorvex::ui::WindowOptions options;
+    options.source = dorvex::ui::DriveSource({"dvd+r-dl"}, 0.0, [] { return dorvex::Backends{}; });
+    options.splash = false;
+    options.dialogs.show = [](auto, const QString&) {};
+    options.dialogs.ask = [](const QString&) { return true; };
+    MainWindow window(std::move(options));
+    window.Start();
+    window.show();
+    window.findChild<QCheckBox*>("chkRTChart0")->setChecked(true);
+    window.findChild<QLineEdit*>("txtPISum0")->setText(pifSum == 1 ? "1" : "8");
+    window.findChild<QLineEdit*>("txtPOSum0")->setText("1");
+    bool ended = false;
+    QObject::connect(&window, &MainWindow::TestFinished, [&ended] { ended = true; });
+    QElapsedTimer timer;
+    timer.start();
+    window.StartTest();
+    while (!ended) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    g_seconds["window/" + std::to_string(pifSum)] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+  }
+}
+
+// Sums 1/1 and 8/1.
+BENCHMARK(BM_ScanAlone)
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScanFromWindow)
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  for (const char* sums : {"1", "8"}) {
+    const double alone = g_seconds[std::string("alone/") + sums];
+    const double window = g_seconds[std::string("window/") + sums];
+    if (alone > 0 && window > 0) {
+      std::printf("PI sum %s, PIF sum 1: window %.3f s, alone %.3f s, ratio %.3f (goal <= 1.1)\n",
+                  sums, window, alone, window / alone);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

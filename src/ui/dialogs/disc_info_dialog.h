@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/dialogs/info_grid_dialog.h"
+
+// TDiscInfo: facts about the disc in the drive (type, book type, maker, media id, capacities,
+// layers, densities, speeds), one row each.
+namespace dorvex::ui {
+
+class TDiscInfo final : public InfoGridDialog {
+  Q_OBJECT
+
+ public:
+  TDiscInfo(AtapiDevice& dev, SettingsStore& settings, QWidget* parent = nullptr);
+
+  // The kind the last Query found (1, unknown, before the first).
+  uint8_t DiscKind() const { return discKind_; }
+
+ protected:
+  void Query() override;
+
+ private:
+  uint8_t discKind_ = 1;
+};
+
+}  // namespace dorvex::ui

@@ -1,0 +1,359 @@
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+
+#include "drive/commands/tray.h"
+#include "system/os_info.h"
+#include "ui/main/chart_view.h"
+#include "ui/main/qt_settings_store.h"
+#include "ui/main/splash_window.h"
+
+namespace dorvex::ui {
+
+namespace {
+
+constexpr int kCheckDiscMs = 2000;
+
+QString NoDriveReasons(const AtapiDevice* dev) {
+  QString text = "No Drive Detected!\n\n";
+  if (dev != nullptr && dev->AspiLoadError()) {
+    text +=
+        QString::fromStdString(dev->AspiLoadError()->caption + ": " + dev->AspiLoadError()->text) +
+        "\n\n";
+  }
+  text +=
+      "Dorvex reaches drives through the SCSI generic driver (/dev/sg*) or the block devices "
+      "(/dev/sr*). On Linux a drive is missing when:\n"
+      "  - the generic driver is not loaded (sudo modprobe sg);\n"
+      "  - your user may not open the devices: join the cdrom group (sudo usermod -aG cdrom "
+      "$USER, then log in again) or add a udev rule (see docs/linux-permissions.md);\n"
+      "  - no drive is connected or powered.\n\n"
+      "You can open a virtual drive instead, with a disc of its library or a JSON profile.";
+  return text;
+}
+
+// Which label shows which figure of a test, page by page.
+std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& st,
+                                     const std::array<ChartView*, 5>& charts) {
+  std::array<PageViews, 3> views;
+  for (int page = 0; page < 2; ++page) {
+    const ScanStatusLabels& l = st.scan[page];
+    auto& labels = views[page].labels;
+    const std::pair<Display, QLabel*> shown[] = {
+        {Display::kCurrent1, l.cur1},     {Display::kCurrent2, l.cur2},
+        {Display::kAverage1, l.avg1},     {Display::kAverage2, l.avg2},
+        {Display::kTotal1, l.tot1},       {Display::kTotal2, l.tot2},
+        {Display::kPosition, l.position}, {Display::kSpeed, l.speedX},
+        {Display::kProgress, l.progress}};
+    for (const auto& [display, label] : shown) labels[static_cast<size_t>(display)] = label;
+    views[page].chart1 = charts[page * 2];
+    views[page].chart2 = charts[page * 2 + 1];
+  }
+  const std::pair<Display, QLabel*> perf[] = {
+      {Display::kProgress, st.progress2}, {Display::kStartRate, s.txStart},
+      {Display::kCurrentRate, s.txCur},   {Display::kEndRate, s.txEnd},
+      {Display::kAverageRate, s.txAvg},   {Display::kFullMax, s.fullMax},
+      {Display::kFullAvg, s.fullAvg},     {Display::kThirdMax, s.thirdMax},
+      {Display::kThirdAvg, s.thirdAvg},   {Display::kRandomMax, s.randMax},
+      {Display::kRandomAvg, s.randAvg},   {Display::kLtlMax, s.ltlMax},
+      {Display::kLtlAvg, s.ltlAvg}};
+  for (const auto& [display, label] : perf) views[2].labels[static_cast<size_t>(display)] = label;
+  views[2].chart1 = charts[4];
+  return views;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WindowOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+  setObjectName("frmMain");
+  setWindowTitle(
+      QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion())));
+  setMinimumWidth(200);
+  BuildMenus();
+  BuildToolBar();
+  BuildPages();
+  BuildStatusBar();
+  control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
+  connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
+  connect(control_, &TestControl::Finished, this, &MainWindow::TestDone);
+  ConnectControls();
+  options_.dialogs.FillDefaults(this, &settings_.lastFolder);
+  checkDisc_.setObjectName("tmrCheckDisc");
+  checkDisc_.setInterval(kCheckDiscMs);
+  connect(&checkDisc_, &QTimer::timeout, this, &MainWindow::CheckDisc);
+  // A first start: room for the charts beside the panes, in units of the font.
+  resize(sizeHint().expandedTo(
+      QSize(fontMetrics().averageCharWidth() * 170, fontMetrics().height() * 44)));
+}
+
+MainWindow::~MainWindow() {
+  // A test still running (the window destroyed without a close) stops before the drive goes.
+  delete control_;
+  control_ = nullptr;
+}
+
+bool MainWindow::Start() {
+  starting_ = true;
+  if (options_.splash) ShowSplash(true);
+  const TransportMode mode = options_.store && LoadTransportSetting(*options_.store) != 0
+                                 ? TransportMode::Spti
+                                 : TransportMode::AspiPreferred;
+  if (!OpenDrives(mode)) {
+    if (splash_ != nullptr) splash_->hide();
+    return false;
+  }
+  FillDriveList();
+  drives_->setCurrentIndex(0);
+  DriveChanged(0);
+  LoadSettings();
+  EnableControls();
+  UpdateDriverMenu();
+  checkDisc_.start();
+  starting_ = false;
+  started_ = true;
+  if (splash_ != nullptr) splash_->StartTimer();
+  return true;
+}
+
+bool MainWindow::OpenDrives(TransportMode mode) {
+  for (;;) {
+    std::string error;
+    device_ = options_.source.Open(mode, error);
+    if (device_ && device_->DriveCount() == 0 && mode != TransportMode::Spti) {
+      // A second, quiet try through the block devices.
+      device_ = options_.source.Open(TransportMode::Spti, error);
+    }
+    if (!device_) {
+      Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
+      return false;
+    }
+    if (device_->DriveCount() > 0) break;
+    const auto spec = options_.dialogs.noDrive(NoDriveReasons(device_.get()));
+    if (!spec) return false;
+    if (!options_.source.AddVirtualDrive(*spec, error)) {
+      Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
+    }
+  }
+  device_->ThrowOnError = false;
+  device_->KeepHistory = false;
+  return true;
+}
+
+void MainWindow::FillDriveList() {
+  const QSignalBlocker block(drives_);
+  drives_->clear();
+  for (uint16_t i = 0; i < device_->DriveCount(); ++i) {
+    const DriveRecord* record = device_->DriveAt(i);
+    if (record == nullptr) continue;
+    drives_->addItem(QString::fromStdString(FormatDriveEntry(*record)), i);
+  }
+}
+
+void MainWindow::DriveChanged(int entry) {
+  if (!device_ || entry < 0) return;
+  // A drive that cannot be opened leaves the window as it was.
+  if (!device_->SelectDrive(drives_->itemData(entry).toUInt())) return;
+  SetupForDisc();
+}
+
+void MainWindow::SetupForDisc() {
+  SetDiscStatus("");
+  disc_ = device_ && device_->CurrentIndex() >= 0 ? DescribeDisc(*device_) : NoDiscSetup();
+  ApplyDiscSetup();
+  SetDiscStatus(QString::fromStdString(disc_.DiscStatus()));
+  discSetUp_ = true;
+}
+
+void MainWindow::ApplyDiscSetup() {
+  const QString l1 = QString::fromStdString(disc_.label1);
+  const QString l2 = QString::fromStdString(disc_.label2);
+  statusPanes_.scan[0].row1->setText(l1);
+  statusPanes_.scan[0].row2->setText(l2);
+  charts_[0]->SetTitle(l1);
+  charts_[1]->SetTitle(l2);
+  charts_[2]->SetTitle(QString::fromStdString(disc_.grooveTitle1));
+  charts_[3]->SetTitle(QString::fromStdString(disc_.grooveTitle2));
+  const bool cd = !disc_.isDvd;
+  const int32_t stored[2] = {cd ? settings_.blerSpeedCd : settings_.blerSpeedDvd,
+                             cd ? settings_.atipSpeedCd : settings_.atipSpeedDvd};
+  QComboBox* lists[2] = {settingsPanes_.speed0, settingsPanes_.speed1};
+  for (int i = 0; i < 2; ++i) {
+    // Filled from code: the change handlers (which store the choice) do not run.
+    const QSignalBlocker block(lists[i]);
+    lists[i]->clear();
+    for (const std::string& entry : disc_.speeds) lists[i]->addItem(QString::fromStdString(entry));
+    lists[i]->setCurrentIndex(SpeedIndexFor(stored[i], disc_.speeds.size()));
+  }
+  charts_[4]->SetTitle(QString::fromStdString(disc_.perfTitle));
+  charts_[4]->SetAxisMaxima(disc_.perfBottomMax, disc_.perfLeftMax);
+  settingsPanes_.ltlSeek->setEnabled(disc_.layerSeekEnabled);
+}
+
+void MainWindow::SwitchDriver(TransportMode mode) {
+  if (!device_ || control_->Running()) return;
+  const bool wantAspi = mode != TransportMode::Spti;
+  if (wantAspi == device_->UsesAspi()) return;
+  if (wantAspi && !device_->AspiAvailable()) return;
+  ShowStatus("Switching driver ...");
+  std::string error;
+  auto next = options_.source.Open(mode, error);
+  if (!next || next->DriveCount() == 0) {
+    // Nothing found: the window stays with the drives it has.
+    const QString from = QString::fromStdString(device_->DriverName());
+    const QString to = wantAspi ? "SG" : "SR";
+    Tell(UserDialogs::Icon::kError,
+         NoDriveReasons(next.get()) +
+             QString("\n\nThe %1 driver finds no drive; Dorvex stays with %2.").arg(to, from));
+    ShowStatus("");
+    UpdateDriverMenu();
+    return;
+  }
+  device_.reset();
+  device_ = std::move(next);
+  device_->ThrowOnError = false;
+  device_->KeepHistory = false;
+  FillDriveList();
+  drives_->setCurrentIndex(0);
+  DriveChanged(0);
+  UpdateDriverMenu();
+  ShowStatus("Done.");
+}
+
+void MainWindow::UpdateDriverMenu() {
+  if (!device_) return;
+  panels_[2]->setText(QString::fromStdString("Driver : " + device_->DriverName()));
+  aspiDriver_->setEnabled(device_->AspiAvailable());
+  sptiDriver_->setEnabled(true);
+  aspiDriver_->setChecked(device_->UsesAspi());
+  sptiDriver_->setChecked(!device_->UsesAspi());
+}
+
+void MainWindow::AddVirtualDrive() {
+  if (control_->Running()) return;
+  const auto spec = options_.dialogs.pickVirtualDrive();
+  if (!spec) return;
+  std::string error;
+  if (!options_.source.AddVirtualDrive(*spec, error)) {
+    Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
+    return;
+  }
+  // The drive object is made again with the new drive in its list.
+  const TransportMode mode =
+      device_ && !device_->UsesAspi() ? TransportMode::Spti : TransportMode::AspiPreferred;
+  auto next = options_.source.Open(mode, error);
+  if (!next) {
+    Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
+    return;
+  }
+  device_ = std::move(next);
+  device_->ThrowOnError = false;
+  device_->KeepHistory = false;
+  FillDriveList();
+  const int last = drives_->count() - 1;
+  drives_->setCurrentIndex(last);
+  DriveChanged(last);
+  UpdateDriverMenu();
+}
+
+void MainWindow::CheckDisc() {
+  checkDisc_.stop();
+  // Never while a test or a dialog uses the drive: their commands must not interleave.
+  if (control_->Running() || sizeCheckRunning_) return;
+  if (QApplication::activeModalWidget() != nullptr || !device_ || device_->CurrentIndex() < 0) {
+    checkDisc_.start();
+    return;
+  }
+  if (TrayOpen(*device_)) {
+    discSetUp_ = false;
+    ShowStatus("Tray ejected.");
+    SetDiscStatus("");
+  } else if (!discSetUp_) {
+    ShowStatus("Detecting disc type ...");
+    SetupForDisc();
+    ShowStatus("Ready");
+  }
+  checkDisc_.start();
+}
+
+void MainWindow::SetIdle(bool idle) {
+  for (QAction* a : {startTest_, save_, combine_, split_, setup_, checkUpdate_})
+    a->setEnabled(idle);
+  stopTest_->setEnabled(!idle);
+  // The status pane stays enabled so the live figures read clearly; of the function pages only
+  // the tabs lock, so the charts stay readable.
+  const QList<QWidget*> locked{settingsPanes_.rtChart0, menuBar(), settingsPanes_.tabs,
+                               functions_->tabBar(), drives_};
+  for (QWidget* w : locked) w->setEnabled(idle);
+}
+
+void MainWindow::EnableControls() {
+  SetIdle(true);
+  checkDisc_.start();
+  if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::DisableControls() {
+  checkDisc_.stop();
+  SetIdle(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (control_->Running() || sizeCheckRunning_) {
+    event->ignore();
+    if (closeAfterTest_) return;
+    if (options_.dialogs.ask("A test is running.\n\nStop it and close Dorvex?")) {
+      // Closes when the worker has ended, so nothing it uses goes away under it.
+      closeAfterTest_ = true;
+      StopTest();
+    }
+    return;
+  }
+  checkDisc_.stop();
+  if (started_) SaveSettings();
+  if (splash_ != nullptr) splash_->hide();
+  event->accept();
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  panels_[0]->setText(text);
+  panels_[0]->repaint();
+}
+
+void MainWindow::SetDiscStatus(const QString& text) {
+  panels_[1]->setText(text);
+  panels_[1]->repaint();
+}
+
+void MainWindow::Tell(UserDialogs::Icon icon, const QString& text) {
+  options_.dialogs.show(icon, text);
+}
+
+void MainWindow::NotYet() {
+  Tell(UserDialogs::Icon::kInformation, "This part of Dorvex is not built yet.");
+}
+
+void MainWindow::ShowSplash(bool atStartUp) {
+  if (splash_ == nullptr) splash_ = new SplashWindow(this);
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  splash_->adjustSize();
+  splash_->move(screen.center() - splash_->rect().center());
+  splash_->show();
+  splash_->raise();
+  if (atStartUp) {
+    QApplication::processEvents();
+  } else {
+    splash_->StartTimer();
+  }
+}
+
+}  // namespace dorvex::ui

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "drive/atapi_device.h"
+#include "system/settings_store.h"
+#include "ui/main/disc_setup.h"
+#include "ui/main/drive_source.h"
+#include "ui/main/settings_panes.h"
+#include "ui/main/status_panes.h"
+#include "ui/main/test_control.h"
+#include "ui/main/user_dialogs.h"
+#include "ui/main/window_settings.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+
+namespace dorvex::ui {
+
+class ChartView;
+class SplashWindow;
+
+struct WindowOptions {
+  DriveSource source;
+  SettingsStore* store = nullptr;  // not owned; outlives the window
+  UserDialogs dialogs;             // empty hooks open boxes
+  bool splash = true;
+};
+
+// The main window: drive choice and transport, the three function pages with their settings and
+// status panes, the tool bar, menus and status bar; it starts and stops tests and follows the
+// disc in the tray.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(WindowOptions options, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Finds the drives and sets everything up. False when the user chose to quit at the
+  // no-drive message; nothing is written then.
+  bool Start();
+
+  AtapiDevice* Device() const { return device_.get(); }
+  const DiscSetup& CurrentDisc() const { return disc_; }
+  int LastTestPage() const { return lastTestPage_; }
+  bool TestRunning() const { return control_->Running(); }
+  bool DiscWatcherActive() const { return checkDisc_.isActive(); }
+
+  // Operations of the window (also reached from menus and buttons).
+  void SetupForDisc();
+  void SwitchDriver(TransportMode mode);
+  void EnableControls();
+  void DisableControls();
+  void CheckDisc();  // one tick of the disc watcher
+  void StartTest(int perfKind = 0);
+  void StopTest();
+  void CheckDiscSize(int page);
+  void SaveSettings();
+  // Shows function page 0 (error rate), 1 (ATIP/ADIP) or 2 (performance).
+  void ShowPage(int page);
+
+ Q_SIGNALS:
+  // A test has ended and the window is idle again.
+  void TestFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Building the window.
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPages();
+  void BuildStatusBar();
+  void ConnectControls();
+  void SetIdle(bool idle);
+
+  // Drives and transports.
+  bool OpenDrives(TransportMode mode);
+  void FillDriveList();
+  void DriveChanged(int index);
+  void UpdateDriverMenu();
+  void AddVirtualDrive();
+  void ApplyDiscSetup();
+
+  // Settings.
+  void LoadSettings();
+  void SpeedChanged(int page);
+
+  // Tests.
+  std::optional<std::string> ReadChoice(int page, int perfKind, TestChoice& choice);
+  void TestBegins(int page);
+  void TestDone();
+  void ShowMaxima(int page, const TestResults& results);
+  void RemoveSpike();
+  void ShowStatus(const QString& text);
+  void SetDiscStatus(const QString& text);
+  void NotYet();
+  void ShowSplash(bool atStartUp);
+  void Tell(UserDialogs::Icon icon, const QString& text);
+
+  WindowOptions options_;
+  std::unique_ptr<AtapiDevice> device_;
+  WindowSettings settings_;
+  DiscSetup disc_;
+  bool starting_ = true;
+  bool started_ = false;
+  bool discSetUp_ = false;
+  bool closeAfterTest_ = false;
+  int lastTestPage_ = 127;
+
+  SplashWindow* splash_ = nullptr;
+  QComboBox* drives_ = nullptr;         // cboDrives
+  QTabWidget* functions_ = nullptr;     // pgFun
+  std::array<ChartView*, 5> charts_{};  // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
+  SettingsPanes settingsPanes_;
+  StatusPanes statusPanes_;
+  std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2
+  QAction *startTest_ = nullptr, *stopTest_ = nullptr, *save_ = nullptr, *split_ = nullptr,
+          *combine_ = nullptr, *setup_ = nullptr, *checkUpdate_ = nullptr;
+  QAction *aspiDriver_ = nullptr, *sptiDriver_ = nullptr;
+  QTimer checkDisc_;  // tmrCheckDisc
+  bool sizeCheckRunning_ = false;
+  std::atomic<bool> sizeStop_{false};
+  TestControl* control_ = nullptr;
+};
+
+}  // namespace dorvex::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "drive/atapi_device.h"
+#include "engines/frame/figures.h"
+#include "engines/frame/test_results.h"
+#include "engines/session/test_session.h"
+
+class QLabel;
+
+// Runs one test of the window at a time through the core's test session (off the user-interface
+// thread) and shows its status texts, figures and samples at screen pace: a timer reads them
+// about 30 times a second and the test never waits for the window.
+namespace dorvex::ui {
+
+class ChartView;
+
+// What the user chose for a test, read from the page's controls.
+struct TestChoice {
+  int page = 0;  // 0 error rate, 1 ATIP/ADIP, 2 performance
+  TestRequest request;
+  bool realtimeChart = false;
+  bool dvd = false;  // the disc the pages are set up for
+};
+
+// Where a page's figures and samples go.
+struct PageViews {
+  std::array<QLabel*, kDisplayCount> labels{};  // null: the page has no such display
+  ChartView* chart1 = nullptr;
+  ChartView* chart2 = nullptr;  // null on the performance page
+};
+
+class TestControl : public QObject {
+  Q_OBJECT
+ public:
+  TestControl(std::array<PageViews, 3> views, QObject* parent = nullptr);
+  ~TestControl() override;
+
+  // Starts a test on `dev`. The page's last results stay until the test itself begins (a
+  // refusal keeps them). False when a test is still running.
+  bool Start(AtapiDevice& dev, const TestChoice& choice);
+  // Asks the running test (or the waits before it) to stop; never waits.
+  void Stop();
+  // From the start until the window has seen the end.
+  bool Running() const { return active_; }
+
+  // The results a page shows (those of its last test that ran), or null.
+  std::shared_ptr<const TestResults> Results(int page) const { return shown_[page]; }
+  // The last test: how it ended and what it ran over (valid after Finished).
+  const TestOutcome& Outcome() const { return session_->Outcome(); }
+  const std::optional<PreparedTest>& Prepared() const { return session_->Prepared(); }
+  const TestChoice& Choice() const { return choice_; }
+  // The last test got past its checks and ran (its page shows its results).
+  bool Ran() const { return testing_; }
+
+  // Draws a page's charts from its results (after a test without real-time charts).
+  void DrawCharts(int page);
+
+ Q_SIGNALS:
+  void StatusText(const QString& text);
+  // The checks before the test are over and the test itself runs: its page starts afresh.
+  void Testing(int page);
+  void Finished();
+
+ private:
+  void Poll();
+  void ShowFigures();
+  void AppendSamples(bool all);
+  bool DrawsWhileRunning() const;
+
+  std::array<PageViews, 3> views_;
+  AtapiDevice* device_ = nullptr;
+  std::unique_ptr<TestSession> session_;
+  TestChoice choice_;
+  bool active_ = false;
+  bool testing_ = false;
+  std::array<std::shared_ptr<const TestResults>, 3> shown_{};
+  std::array<uint32_t, kDisplayCount> writes_{};
+  std::array<size_t, 2> drawn_{};  // samples already on chart 1 and chart 2
+  QTimer poll_;
+};
+
+// Chart values of a page's samples: keys and values of chart 1 and 2 from entry `from` on.
+struct ChartPoints {
+  std::vector<double> keys1, values1, keys2, values2;
+};
+ChartPoints PointsOf(const TestResults& results, int page, bool dvd, bool sameSums,
+                     std::array<size_t, 2> from);
+
+}  // namespace dorvex::ui

@@ -1,0 +1,206 @@
+// The window's logic without widgets: reading the range and sum boxes, and the stored choices.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/main/disc_setup.h"
+#include "ui/main/qt_settings_store.h"
+#include "ui/main/range_form.h"
+#include "ui/main/window_settings.h"
+
+using namespace dorvex;
+using namespace dorvex::ui;
+
+class LogicTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void MsfBoxes_data() {
+    QTest::addColumn<QString>("m");
+    QTest::addColumn<QString>("s");
+    QTest::addColumn<QString>("f");
+    QTest::addColumn<int>("lba");  // -1: refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("first block") << "0"
+                                 << "2"
+                                 << "0" << 0 << "";
+    QTest::newRow("0:0:0 is block 0, not -150") << "0"
+                                                << "0"
+                                                << "0" << 0 << "";
+    QTest::newRow("end of a 80 minute CD") << "79"
+                                           << "59"
+                                           << "74" << 359849 << "";
+    QTest::newRow("seconds 60") << "1"
+                                << "60"
+                                << "0" << -1 << "Start seconds must be below 60.";
+    QTest::newRow("frames 75") << "1"
+                               << "0"
+                               << "75" << -1 << "Start frames must be below 75.";
+    QTest::newRow("empty box") << ""
+                               << "0"
+                               << "0" << -1
+                               << "Start time needs whole numbers of minutes, seconds and frames.";
+    QTest::newRow("negative") << "-1"
+                              << "0"
+                              << "0" << -1
+                              << "Start time needs whole numbers of minutes, seconds and frames.";
+    QTest::newRow("beyond 7FFFFFFFh")
+        << "999999999"
+        << "0"
+        << "0" << -1 << "Start time is beyond the last block address.";
+  }
+  void MsfBoxes() {
+    QFETCH(QString, m);
+    QFETCH(QString, s);
+    QFETCH(QString, f);
+    QFETCH(int, lba);
+    QFETCH(QString, refusal);
+    const auto read = ReadMsfBoxes({m.toStdString(), s.toStdString(), f.toStdString()}, "Start");
+    if (lba < 0) {
+      QVERIFY(!read);
+      QCOMPARE(QString::fromStdString(read.refusal), refusal);
+    } else {
+      QVERIFY(read);
+      QCOMPARE(*read.value, lba);
+    }
+  }
+
+  void LbaBoxes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("lba");  // -1: refused
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("upper and lower case") << "57dA9" << qint64(0x57DA9);
+    QTest::newRow("0x prefix") << "0x1F40" << qint64(0x1F40);
+    QTest::newRow("leading zeros") << "00000000057DA9" << qint64(0x57DA9);
+    QTest::newRow("largest") << "7FFFFFFF" << qint64(0x7FFFFFFF);
+    QTest::newRow("above 7FFFFFFFh") << "80000000" << qint64(-1);
+    QTest::newRow("nine digits") << "100000000" << qint64(-1);
+    QTest::newRow("not hexadecimal") << "12G" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("minus") << "-1" << qint64(-1);
+  }
+  void LbaBoxes() {
+    QFETCH(QString, text);
+    QFETCH(qint64, lba);
+    const auto read = ReadLbaBox(text.toStdString(), "End LBA");
+    QCOMPARE(read.value.has_value(), lba >= 0);
+    if (lba >= 0) QCOMPARE(qint64(*read.value), lba);
+  }
+
+  void SumBoxes() {
+    for (const char* good : {"1", "8", "32767", " 16 "}) QVERIFY2(ReadSumBox(good), good);
+    for (const char* bad : {"0", "32768", "-1", "", "abc", "1.5"}) {
+      const auto read = ReadSumBox(bad);
+      QVERIFY2(!read, bad);
+      QCOMPARE(read.refusal, std::string("PI/PIF sum must be between 1 and 32767 !"));
+    }
+  }
+
+  void BoxesAgreeWithTheirMode() {
+    RangeBoxes msf;
+    msf.mode = RangeMode::kMsf;
+    msf.start = {"0", "0", "0"};
+    msf.end = {"79", "59", "74"};
+    const auto range = ReadRangeBoxes(msf);
+    QVERIFY(range);
+    const RangeBoxes agreed = AgreeingBoxes(msf, *range.value);
+    QCOMPARE(agreed.lbaStart, std::string("0"));
+    QCOMPARE(agreed.lbaEnd, std::string("57DA9"));
+
+    RangeBoxes lba;
+    lba.mode = RangeMode::kLba;
+    lba.lbaStart = "0";
+    lba.lbaEnd = "57DA9";
+    const RangeBoxes shown = AgreeingBoxes(lba, *ReadRangeBoxes(lba).value);
+    QCOMPARE(shown.end.minute + ":" + shown.end.second + ":" + shown.end.frame,
+             std::string("79:59:74"));
+
+    const RangeBoxes filled = FilledBoxes(lba, 0x1000);
+    QCOMPARE(filled.lbaEnd, std::string("001000"));
+    QCOMPARE(filled.start.second, std::string("2"));
+    QVERIFY(filled.mode == RangeMode::kLba);  // "Check Size" keeps the mode
+  }
+
+  void SpeedEntries() {
+    QCOMPARE(CdSpeedEntries().size(), size_t(12));
+    QCOMPARE(DvdSpeedEntries().size(), size_t(8));
+    QCOMPARE(SpeedOfEntry("Max"), 0.0f);
+    QCOMPARE(SpeedOfEntry("16x"), 16.0f);
+    QCOMPARE(SpeedIndexFor(11, 8), 0);  // a CD index on the DVD list selects "Max"
+    QCOMPARE(SpeedIndexFor(-2, 12), 0);
+    QCOMPARE(SpeedIndexFor(7, 8), 7);
+  }
+
+  void FirstRunDefaults() {
+    MemorySettingsStore store;
+    const WindowSettings s = LoadWindowSettings(store);
+    QCOMPARE(s.spti, 0);
+    QCOMPARE(s.lastDrive, 0);
+    QCOMPARE(s.blerErrorValue, 1);
+    QCOMPARE(s.blerErrorColor, 0x8000u);
+    QCOMPARE(s.bler1Color, 0xff0000u);
+    QCOMPARE(s.bler2Color, 255u);
+    for (const ChartChoice& c : s.charts) {
+      QVERIFY(!c.logarithmic && !c.marks && c.autoMax);
+      QCOMPARE(c.maximum, 300);
+    }
+    QCOMPARE(s.piSum, std::string("8"));
+    QCOMPARE(s.poSum, std::string("1"));
+    QVERIFY(!s.blerRealtime && s.blerRemoveSingular && !s.atipRealtime && s.atipWrite);
+    QVERIFY(!s.perfWrite && s.perfTestWrite);
+  }
+
+  void FileStoreRoundTripAndDamagedValues() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Dorvex.ini");
+    {
+      QtSettingsStore store(path);
+      WindowSettings s;
+      s.lastDrive = 2;
+      s.bler1Color = 0x123456;
+      s.charts[0] = {true, true, false, 50};
+      s.piSum = "16";
+      s.blerRealtime = true;
+      SaveWindowSettings(store, s);
+    }
+    {
+      QtSettingsStore store(path);
+      const WindowSettings s = LoadWindowSettings(store);
+      QCOMPARE(s.lastDrive, 2);
+      QCOMPARE(s.bler1Color, 0x123456u);
+      QVERIFY(s.charts[0].logarithmic && s.charts[0].marks && !s.charts[0].autoMax);
+      QCOMPARE(s.charts[0].maximum, 50);
+      QCOMPARE(s.piSum, std::string("16"));
+      QVERIFY(s.blerRealtime);
+    }
+    // Hand-damaged values fall back to their defaults.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "[Dorvex]\nLAST_DRIVE=two\nBLER1_COLOR=99999999999\nBLER_REALTIME=\nBLER1_YAUTO=0\n"
+        "BLER1_YMAX=1.5e3\nBLER_SPEED_CD=-3\nPI_SUM=4\n");
+    file.close();
+    QtSettingsStore store(path);
+    const WindowSettings s = LoadWindowSettings(store);
+    QCOMPARE(s.lastDrive, 0);
+    QCOMPARE(s.bler1Color, 0xff0000u);
+    QVERIFY(!s.blerRealtime);
+    QCOMPARE(s.charts[0].maximum, 300);
+    QCOMPARE(s.blerSpeedCd, -3);  // read as stored; the speed list treats it as out of range
+    QCOMPARE(SpeedIndexFor(s.blerSpeedCd, 12), 0);
+    QCOMPARE(s.piSum, std::string("4"));
+  }
+
+  void NumbersIgnoreTheLocale() {
+    QLocale::setDefault(QLocale(QLocale::German));
+    QTemporaryDir dir;
+    QtSettingsStore store(dir.filePath("Dorvex.ini"));
+    QVERIFY(store.WriteInt(kAppKey, "BLER1_YMAX", 1234567));
+    store.Sync();
+    QFile file(dir.filePath("Dorvex.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("BLER1_YMAX=1234567"));
+    QLocale::setDefault(QLocale::c());
+  }
+};
+
+QTEST_MAIN(LogicTest)
+#include "logic_test.moc"

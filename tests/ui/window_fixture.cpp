@@ -1,0 +1,65 @@
+#include "window_fixture.h"
+
+#include <QStatusBar>
+
+#include "virtual/virtual_backend.h"
+
+using namespace dorvex;
+using namespace dorvex::ui;
+
+WindowFixture::WindowFixture() : store_(std::make_unique<QtSettingsStore>(SettingsPath())) {}
+
+WindowFixture::~WindowFixture() {
+  Close();
+}
+
+MainWindow* WindowFixture::Open(const std::vector<std::string>& specs, double pace) {
+  // No machine drives: only the virtual ones.
+  return Open(DriveSource(specs, pace, [] { return Backends{}; }));
+}
+
+MainWindow* WindowFixture::Open(DriveSource source) {
+  WindowOptions options;
+  options.source = std::move(source);
+  options.store = store_.get();
+  options.splash = false;
+  options.dialogs.show = [this](UserDialogs::Icon, const QString& text) { messages << text; };
+  options.dialogs.ask = [this](const QString& text) {
+    questions << text;
+    return answer;
+  };
+  options.dialogs.noDrive = [this](const QString& reasons) -> std::optional<std::string> {
+    noDriveReasons << reasons;
+    if (noDriveChoices.empty()) return std::nullopt;
+    auto choice = noDriveChoices.front();
+    noDriveChoices.erase(noDriveChoices.begin());
+    return choice;
+  };
+  options.dialogs.pickVirtualDrive = [this] { return virtualDrivePick; };
+  window_ = std::make_unique<MainWindow>(std::move(options));
+  if (!window_->Start()) return nullptr;
+  window_->show();
+  return window_.get();
+}
+
+void WindowFixture::Close() {
+  if (!window_) return;
+  window_->close();
+  window_.reset();
+  store_->Sync();
+}
+
+QString WindowFixture::Panel(int index) const {
+  return Find<QLabel>(QString("sbarPanel%1").arg(index))->text();
+}
+
+DriveSource TransportSource(const std::vector<std::string>& sg,
+                            const std::vector<std::string>& sr) {
+  return DriveSource({}, 0.0, [sg, sr] {
+    Backends backends;
+    std::string error;
+    if (!sg.empty()) backends.addressBased = MakeVirtualBackend(sg, 0.0, error);
+    if (!sr.empty()) backends.handleBased = MakeVirtualBackend(sr, 0.0, error);
+    return backends;
+  });
+}

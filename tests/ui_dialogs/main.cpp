@@ -1,0 +1,16 @@
+// Runs every dialog test object in one offscreen application.
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "test_objects.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int failed = 0;
+  for (const auto& make : dorvex::uitest::TestObjects()) {
+    const std::unique_ptr<QObject> test = make();
+    failed += QTest::qExec(test.get(), argc, argv);
+  }
+  return failed == 0 ? 0 : 1;
+}
