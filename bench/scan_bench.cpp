@@ -2,14 +2,18 @@
 // for a disc, per ECC block (DVD) and per drive command, and how much memory it holds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "drive/atapi_device.h"
 #include "engines/bler/bler_thread.h"
+#include "engines/journal/journal_writer.h"
 #include "engines/range/disc_size.h"
 #include "virtual/virtual_backend.h"
 
@@ -65,8 +69,10 @@ double PeakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
-// One whole-disc scan per iteration, with the default sums (PI 8, PIF 1).
-void ScanWholeDisc(benchmark::State& state, const std::string& spec) {
+// One whole-disc scan per iteration, with the default sums (PI 8, PIF 1); with `journal`, its
+// samples are journalled as a test session does it (the writer's thread counts in the CPU
+// time).
+void ScanWholeDisc(benchmark::State& state, const std::string& spec, bool journal = false) {
   uint64_t blocks = 0;
   uint64_t commands = 0;
   double cpu = 0.0;
@@ -86,7 +92,8 @@ void ScanWholeDisc(benchmark::State& state, const std::string& spec) {
       return;
     }
     const uint32_t size = DetectDiscSize(dev, {});
-    TestResults results;
+    auto shared = std::make_shared<TestResults>();
+    TestResults& results = *shared;
     TestParams::ErrorRate params;
     params.device = &dev;
     params.startLba = 0;
@@ -96,10 +103,17 @@ void ScanWholeDisc(benchmark::State& state, const std::string& spec) {
 
     count = 0;
     const double cpuBefore = ProcessCpuSeconds();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dorvex-bench-" + std::to_string(::getpid()));
+    std::unique_ptr<JournalWriter> writer;
+    if (journal)
+      writer = std::make_unique<JournalWriter>(NewJournalFile(folder), JournalHeader{}, shared);
     BlerThread thread(params, reporter);
     thread.Start();
     thread.Wait();
+    if (writer) writer->Finish(JournalEnd::kDone);
     cpu += ProcessCpuSeconds() - cpuBefore;
+    std::filesystem::remove_all(folder);
     if (thread.Outcome().end != ScanEnd::kDone) {
       state.SkipWithError(("the scan did not finish: " + thread.Outcome().reason).c_str());
       return;
@@ -114,6 +128,7 @@ void ScanWholeDisc(benchmark::State& state, const std::string& spec) {
   if (commands > 0) {
     state.counters["cpu_ns_per_command"] = cpu * 1e9 / static_cast<double>(commands);
   }
+  state.counters["cpu_ms"] = cpu * 1e3 / iterations;
   state.counters["peak_mb"] = PeakMegabytes();
 }
 
@@ -123,6 +138,15 @@ void BM_ScanBlerDvdPlusRDl(benchmark::State& state) {
   ScanWholeDisc(state, "dvd+r-dl");
 }
 BENCHMARK(BM_ScanBlerDvdPlusRDl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same scan with its journal: goal, under 5 % more CPU time than the scan above.
+void BM_ScanBlerDvdPlusRDlJournalled(benchmark::State& state) {
+  ScanWholeDisc(state, "dvd+r-dl", true);
+}
+BENCHMARK(BM_ScanBlerDvdPlusRDlJournalled)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_ScanBlerCdR(benchmark::State& state) {
   ScanWholeDisc(state, "cd-r");

@@ -101,6 +101,42 @@ TEST_F(CliTest, CtrlCStopsTheScanCleanlyAndKeepsTheSamples) {
   EXPECT_EQ(files, 1u);
 }
 
+// Virtual discs made good and bad: the verdict follows the summary lines, and the raw file
+// ends with it.
+TEST_F(CliTest, ScanVerdictsOfGoodAndBadDiscs) {
+  const struct {
+    const char* profile;  // JSON
+    std::string range;
+    std::vector<std::string> lines;  // each on standard output
+  } cases[] = {
+      {R"({"disc": {"profile": "cd-r"}})", "0-4000", {"Verdict: pass\n", "C2 none: within\n"}},
+      {R"({"disc": {"profile": "cd-r", "defects": [{"kind": "spike", "lba": 3000, "level": 221},
+                                                   {"kind": "unreadable", "lba": 9000}]}})",
+       "0-4000",
+       {"Verdict: fail\n", "C1 at most 220: exceeded 1 time, first at 00:42:74",
+        "Unreadable: 2 positions, first at 02:02:73\n"}},
+      {R"({"seed": 42, "disc": {"profile": "dvd+r", "pi": 200, "pif": 3}})",
+       "0-20000",
+       {"Verdict: fail\n", "PI8 at most 280: within\n", "PIF at most 4: exceeded 34 times"}},
+      {R"({"disc": {"profile": "dvd+r"}})",
+       "0-20000",
+       {"Verdict: pass\n", "PIF at most 4: within\n"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path profile = dir_ / "disc.json";
+    std::ofstream(profile) << c.profile;
+    const ChildResult r = Cli({"--virtual-drive", profile.string(), "scan", "bler", "--range",
+                               c.range, "--raw", (dir_ / "s.raw").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << c.profile << "\n" << r.out;
+    }
+    const std::string raw = ReadFile(dir_ / "s.raw");
+    const std::string result = c.lines.front() == "Verdict: pass\n" ? "PASS" : "FAIL";
+    EXPECT_NE(raw.find("\r\n[VERDICT]\r\nRESULT=" + result + "\r\n"), std::string::npos);
+  }
+}
+
 // Signals after the first one (a terminal's repeated Ctrl-C, `timeout` signalling the process
 // and then its group, a closed terminal) do not cut the closing steps short: the scan ends
 // cancelled with its files written.

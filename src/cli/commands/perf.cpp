@@ -131,6 +131,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
   std::optional<PointPrinter> points;
   ConsoleListener listener(status, line, [&points](const Figures&) { points->PrintNew(); });
   TestSession session(*dev, &listener);
+  JournalTests(session, *dev);
   points.emplace(session, line);
   StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
@@ -141,6 +142,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
   if (!options.csv.empty() && outcome.saveResults) {
     saved = Saved(SaveRateCurveCsv(session.Results()->ratePoints.Snapshot(), options.csv));
   }
+  ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
   const std::vector<PerfPartOutcome>& parts = outcome.perfParts;
   if (parts.empty()) {
     if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";

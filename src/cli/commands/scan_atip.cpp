@@ -91,6 +91,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   status.ShowAbove(line);
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
+  JournalTests(session, *dev);
   StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Finish();
@@ -99,6 +100,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   const TestResults& results = *session.Results();
   bool saved = true;
   if (!options.csv.empty() && outcome.saveResults) saved = Saved(SaveAtipCsv(results, options.csv));
+  ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
   if (!ScanRan(outcome)) {
     if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
     return ScanNotRun(outcome);

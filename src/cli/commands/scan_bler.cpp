@@ -16,6 +16,7 @@
 #include "cli/console/summary_line.h"
 #include "engines/results/result_files.h"
 #include "engines/results/summary.h"
+#include "engines/results/verdict.h"
 #include "engines/session/test_session.h"
 
 namespace dorvex::cli {
@@ -67,11 +68,11 @@ void PrintSummary(const TestResults& results, const TestOutcome& outcome, ErrorR
 }
 
 bool SaveFiles(const BlerOptions& options, const TestResults& results, ErrorRateLayout layout,
-               const RawSettings& settings) {
+               const RawSettings& settings, const Verdict& verdict) {
   bool ok = true;
   if (!options.csv.empty()) ok = Saved(SaveErrorRateCsv(results, layout, options.csv)) && ok;
   if (!options.raw.empty()) {
-    ok = Saved(SaveErrorRateRaw(results, layout, settings, options.raw)) && ok;
+    ok = Saved(SaveErrorRateRaw(results, layout, settings, options.raw, &verdict)) && ok;
   }
   return ok;
 }
@@ -98,16 +99,22 @@ int RunBler(Context& context, const BlerOptions& options) {
   status.ShowAbove(line);
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
+  JournalTests(session, *dev);
   StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Finish();
 
   const TestOutcome& outcome = session.Outcome();
   const TestResults& results = *session.Results();
+  const Verdict verdict =
+      JudgeErrorRate(results, layout, test->request.piSum, test->request.pifSum);
   const bool saved =
-      outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings) : true;
+      outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings, verdict) : true;
+  ForgetJournalWhenSaved(session, !options.csv.empty() || !options.raw.empty(),
+                         outcome.saveResults && saved);
   if (!ScanRan(outcome)) return ScanNotRun(outcome);
   PrintSummary(results, outcome, layout);
+  for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
   return ScanEnded(outcome, saved);
 }
 

@@ -8,8 +8,11 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
+#include "engines/journal/journal_file.h"
 #include "system/pacing_stop.h"
 
 namespace dorvex::cli {
@@ -92,6 +95,16 @@ std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest
       PrepareTest(dev, request, [&status](const std::string& text) { status.SetStatusText(text); });
   if (!preparation.test) std::cerr << preparation.refusal << "\n";
   return std::move(preparation.test);
+}
+
+void JournalTests(TestSession& session, AtapiDevice& dev) {
+  session.KeepJournals(JournalFolder(), DriveName(dev));
+}
+
+void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool saved) {
+  if (!filesAsked || !saved || session.JournalFile().empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(session.JournalFile(), ec);
 }
 
 bool Saved(const FileResult& result) {

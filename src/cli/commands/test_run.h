@@ -47,6 +47,12 @@ std::string DriveName(AtapiDevice& dev);
 std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
                                              StatusOutput& status);
 
+// Journals the session's tests in the user's state folder under the drive's name.
+void JournalTests(TestSession& session, AtapiDevice& dev);
+// Removes the last test's journal once the files the user asked for are written: they hold
+// all it holds. A test whose files were not asked for, or not written, keeps its journal.
+void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool saved);
+
 // A result file: true when written, otherwise false with the reason on standard error.
 bool Saved(const FileResult& result);
 

@@ -7,9 +7,7 @@
 
 namespace dorvex {
 
-namespace {
-
-std::string PositionLabel(int32_t position, bool dvd) {
+std::string ChartPositionLabel(int32_t position, bool dvd) {
   char label[32];
   if (dvd) {
     std::snprintf(label, sizeof label, "%X", static_cast<unsigned>(position));
@@ -20,19 +18,18 @@ std::string PositionLabel(int32_t position, bool dvd) {
   return label;
 }
 
-}  // namespace
-
 ChartPoint ErrorRateChartPoint(const ScanSample& sample, ChartCount count, bool dvd, Colour colour,
                                Colour errorColour) {
   const int32_t value = count == ChartCount::kFirst ? sample.count1 : sample.count2;
-  if (value == kUnreadableCount) return {0.0, PositionLabel(sample.position, dvd), errorColour};
-  return {static_cast<double>(value), PositionLabel(sample.position, dvd), colour};
+  if (value == kUnreadableCount)
+    return {0.0, ChartPositionLabel(sample.position, dvd), errorColour};
+  return {static_cast<double>(value), ChartPositionLabel(sample.position, dvd), colour};
 }
 
 ChartPoint GrooveChartPoint(const ScanSample& sample, ChartCount count, bool dvd, Colour colour) {
   const double value = count == ChartCount::kFirst ? AtipErrorPercent(sample.count1, sample.count3)
                                                    : static_cast<double>(sample.count2);
-  return {value, PositionLabel(sample.position, dvd), colour};
+  return {value, ChartPositionLabel(sample.position, dvd), colour};
 }
 
 }  // namespace dorvex

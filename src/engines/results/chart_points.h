@@ -23,6 +23,10 @@ struct ChartPoint {
 // (C2, PIF, continuous errors).
 enum class ChartCount { kFirst, kSecond };
 
+// A position as the charts label it: the CD time ("04:27:50") or the DVD address in
+// hexadecimal ("2A000").
+std::string ChartPositionLabel(int32_t position, bool dvd);
+
 // A bar of an error-rate chart: the count in `colour`; a position between sessions shows 0 in
 // `colour`, an unreadable one 0 in `errorColour`. Labelled with the CD time ("04:27:50") or
 // the DVD address in hexadecimal ("2A000"). For a PIF sample of separate intervals, whose

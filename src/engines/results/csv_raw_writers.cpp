@@ -2,6 +2,7 @@
 
 #include "engines/results/atomic_file.h"
 #include "engines/results/result_files.h"
+#include "engines/results/verdict.h"
 
 namespace dorvex {
 
@@ -74,7 +75,7 @@ FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
 }
 
 std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
-                             const RawSettings& settings) {
+                             const RawSettings& settings, const Verdict* verdict) {
   std::string out;
   out += "[SETTINGS]";
   out += kEol;
@@ -100,12 +101,14 @@ std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
     AppendSection(out, "[C1]", results.cdSamples.Snapshot(), &ScanSample::count1);
     AppendSection(out, "[C2]", results.cdSamples.Snapshot(), &ScanSample::count2);
   }
+  if (verdict != nullptr) out += VerdictRawSection(*verdict);
   return out;
 }
 
 FileResult SaveErrorRateRaw(const TestResults& results, ErrorRateLayout layout,
-                            const RawSettings& settings, const std::filesystem::path& file) {
-  return WriteFileAtomically(file, ErrorRateRawText(results, layout, settings));
+                            const RawSettings& settings, const std::filesystem::path& file,
+                            const Verdict* verdict) {
+  return WriteFileAtomically(file, ErrorRateRawText(results, layout, settings, verdict));
 }
 
 }  // namespace dorvex

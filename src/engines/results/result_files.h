@@ -12,6 +12,8 @@
 // under the chosen name.
 namespace dorvex {
 
+struct Verdict;
+
 struct FileResult {
   bool ok = true;
   // "Unable to create file !" and the system's reason, when !ok.
@@ -45,14 +47,17 @@ std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
                                                      const std::filesystem::path& file);
 
 // RAW: a [SETTINGS] section (DVD, SPEED, SUM, POSUM, LBAS, LBAE), then [PI] and [PIF] of a DVD
-// or [C1] and [C2] of a CD, one position=count line per sample.
+// or [C1] and [C2] of a CD, one position=count line per sample. With a verdict, a [VERDICT]
+// section comes last (see VerdictRawSection): readers that look sections up by name, or end a
+// data section at the next "[" line, never see it.
 FileResult SaveErrorRateRaw(const TestResults& results, ErrorRateLayout layout,
-                            const RawSettings& settings, const std::filesystem::path& file);
+                            const RawSettings& settings, const std::filesystem::path& file,
+                            const Verdict* verdict = nullptr);
 
 // The texts the writers produce, for callers that want them without a file.
 std::string ErrorRateCsvText(const SampleList& samples, int columns);
 std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
-                             const RawSettings& settings);
+                             const RawSettings& settings, const Verdict* verdict = nullptr);
 
 // Writes `text` to a temporary file beside `file` and renames it over `file` (see
 // atomic_file.h for links, special files and the owner of a replaced file).

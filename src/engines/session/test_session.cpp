@@ -21,6 +21,19 @@ TestEnd EndOf(ScanEnd end) {
   return TestEnd::kFailed;
 }
 
+JournalEnd JournalEndOf(TestEnd end) {
+  switch (end) {
+    case TestEnd::kDone:
+      return JournalEnd::kDone;
+    case TestEnd::kCancelled:
+      return JournalEnd::kCancelled;
+    case TestEnd::kRefused:
+    case TestEnd::kFailed:
+      break;
+  }
+  return JournalEnd::kFailed;
+}
+
 bool RanToAnEnd(TestEnd end) {
   return end == TestEnd::kDone || end == TestEnd::kCancelled;
 }
@@ -49,6 +62,7 @@ bool TestSession::Launch(std::optional<TestRequest> request, std::optional<Prepa
   stop_.store(false, std::memory_order_relaxed);
   results_ = std::make_shared<TestResults>();
   outcome_ = {};
+  journalFile_.clear();
   prepared_ = std::move(test);
   running_.store(true, std::memory_order_release);
   worker_ = std::thread([this, request] { Body(request); });
@@ -77,9 +91,36 @@ void TestSession::Body(std::optional<TestRequest> request) {
     reporter_.Status("Cancelled.");
   } else {
     reporter_.Phase(TestPhase::kTesting);
+    std::unique_ptr<JournalWriter> journal = OpenJournal(*prepared_);
     Run(*prepared_);
+    if (journal) {
+      journal->Finish(JournalEndOf(outcome_.end));
+      journal.reset();
+      PruneFinishedJournals(journalFolder_, kKeptJournals);
+    }
   }
   Finish();
+}
+
+void TestSession::KeepJournals(std::filesystem::path folder, std::string driveName) {
+  journalFolder_ = std::move(folder);
+  journalDrive_ = std::move(driveName);
+}
+
+std::unique_ptr<JournalWriter> TestSession::OpenJournal(const PreparedTest& test) {
+  if (journalFolder_.empty()) return nullptr;
+  JournalHeader header;
+  header.kind = test.request.kind;
+  header.layout = test.layout;
+  header.piSum = test.request.piSum;
+  header.pifSum = test.request.pifSum;
+  header.rawSettings = test.rawSettings;
+  header.started = JournalTimeNow();
+  header.drive = journalDrive_;
+  auto journal = std::make_unique<JournalWriter>(NewJournalFile(journalFolder_), header, results_);
+  if (!journal->Ok()) return nullptr;
+  journalFile_ = journal->File();
+  return journal;
 }
 
 void TestSession::Run(const PreparedTest& t) {

@@ -15,6 +15,7 @@
 #include "engines/frame/reporter.h"
 #include "engines/frame/test_results.h"
 #include "engines/frame/test_thread.h"
+#include "engines/journal/journal_writer.h"
 #include "engines/perf/perf_run.h"
 #include "engines/session/prepare_test.h"
 #include "engines/session/test_request.h"
@@ -84,6 +85,14 @@ class TestSession {
   // Valid once the test has ended.
   const TestOutcome& Outcome() const { return outcome_; }
 
+  // From the next test on, journals each test's samples in `folder` (see JournalWriter), under
+  // the drive's name; finished journals beyond the newest kKeptJournals are removed.
+  void KeepJournals(std::filesystem::path folder, std::string driveName);
+  // The journal of the last test started; empty when none was written. Owner's thread, once
+  // the test has ended.
+  const std::filesystem::path& JournalFile() const { return journalFile_; }
+  static constexpr size_t kKeptJournals = 5;
+
  private:
   bool Launch(std::optional<TestRequest> request, std::optional<PreparedTest> test);
   void Body(std::optional<TestRequest> request);
@@ -91,12 +100,16 @@ class TestSession {
   // Runs `thread` on the session's thread, reachable by Stop while it runs.
   void RunThread(TestThread& thread);
   void Finish();
+  std::unique_ptr<JournalWriter> OpenJournal(const PreparedTest& test);
 
   AtapiDevice& dev_;
   Reporter reporter_;
   std::shared_ptr<TestResults> results_ = std::make_shared<TestResults>();
   std::optional<PreparedTest> prepared_;
   TestOutcome outcome_;
+  std::filesystem::path journalFolder_;  // empty: no journals
+  std::string journalDrive_;
+  std::filesystem::path journalFile_;
 
   std::thread worker_;
   std::atomic<bool> running_{false};

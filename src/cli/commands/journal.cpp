@@ -1,0 +1,135 @@
+// dorvex-cli journal list|export|clear: the scan journals in the user's state folder, which
+// keep the samples of a test that never reached its end (a crash, a kill, a power cut).
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "cli/cli_context.h"
+#include "cli/commands/test_run.h"
+#include "engines/journal/journal_file.h"
+#include "engines/results/atip_csv.h"
+#include "engines/results/result_files.h"
+#include "engines/results/verdict.h"
+
+namespace dorvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct JournalOptions {
+  std::string id;
+  std::string csv;
+  std::string raw;
+};
+
+const char* KindName(TestKind kind, bool dvd) {
+  switch (kind) {
+    case TestKind::kErrorRate:
+      return dvd ? "PI/PIF scan" : "C1/C2 scan";
+    case TestKind::kGroove:
+      return dvd ? "ADIP scan" : "ATIP scan";
+    case TestKind::kPerformance:
+      break;
+  }
+  return "performance test";
+}
+
+size_t SampleCount(const TestResults& r) {
+  return r.cdSamples.size() + r.dvdSamples.size() + r.piSamples.size() + r.pifSamples.size() +
+         r.atipSamples.size() + r.ratePoints.size();
+}
+
+// One line per journal, oldest first: ID, start, state, test, samples, drive.
+int RunList() {
+  const fs::path folder = JournalFolder();
+  const auto files = JournalFiles(folder);
+  if (files.empty()) {
+    std::cout << "No journals in " << folder.string() << ".\n";
+    return 0;
+  }
+  for (const fs::path& file : files) {
+    const std::optional<Journal> j = ReadJournal(file);
+    if (!j) continue;
+    std::cout << j->id << "  " << j->header.started << "  " << JournalEndName(j->end) << "  "
+              << KindName(j->header.kind, j->header.layout.isDvd) << "  "
+              << SampleCount(*j->results) << " samples  " << j->header.drive << "\n";
+  }
+  return 0;
+}
+
+int RunExport(const JournalOptions& options) {
+  const fs::path file = JournalFolder() / (options.id + kJournalSuffix);
+  const std::optional<Journal> j = ReadJournal(file);
+  if (!j) {
+    std::cerr << "No journal " << options.id << " in " << JournalFolder().string()
+              << " (dorvex-cli journal list shows them).\n";
+    return 1;
+  }
+  if (options.csv.empty() && options.raw.empty()) {
+    std::cerr << "Name a file to export to: --csv FILE, --raw FILE.\n";
+    return 1;
+  }
+  const TestResults& results = *j->results;
+  const JournalHeader& h = j->header;
+  if (!options.raw.empty() && h.kind != TestKind::kErrorRate) {
+    std::cerr << "Only an error-rate scan has a raw file.\n";
+    return 1;
+  }
+  bool ok = true;
+  if (!options.csv.empty()) {
+    switch (h.kind) {
+      case TestKind::kErrorRate:
+        ok = Saved(SaveErrorRateCsv(results, h.layout, options.csv));
+        break;
+      case TestKind::kGroove:
+        ok = Saved(SaveAtipCsv(results, options.csv));
+        break;
+      case TestKind::kPerformance:
+        ok = Saved(SaveRateCurveCsv(results.ratePoints.Snapshot(), options.csv));
+        break;
+    }
+  }
+  if (!options.raw.empty()) {
+    const Verdict verdict = JudgeErrorRate(results, h.layout, h.piSum, h.pifSum);
+    ok = Saved(SaveErrorRateRaw(results, h.layout, h.rawSettings, options.raw, &verdict)) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+int RunClear() {
+  size_t removed = 0;
+  for (const fs::path& file : JournalFiles(JournalFolder())) {
+    std::error_code ec;
+    if (fs::remove(file, ec)) ++removed;
+  }
+  std::cout << "Removed " << removed << (removed == 1 ? " journal.\n" : " journals.\n");
+  return 0;
+}
+
+std::function<int(Context&)> SetUpJournal(CLI::App& app) {
+  app.require_subcommand(1);
+  auto options = std::make_shared<JournalOptions>();
+  auto chosen = std::make_shared<std::function<int()>>();
+  app.add_subcommand("list", "The journals, oldest first: ID, start, state, test, samples")
+      ->callback([chosen] { *chosen = RunList; });
+  CLI::App* exp = app.add_subcommand(
+      "export", "Write a journal's samples as the finished test would have: --csv, --raw");
+  exp->add_option("ID", options->id, "The journal, as journal list shows it")->required();
+  exp->add_option("--csv", options->csv, "Save the samples as comma-separated values")
+      ->type_name("FILE");
+  exp->add_option("--raw", options->raw, "Save the samples and settings as a raw data file")
+      ->type_name("FILE");
+  exp->callback([chosen, options] { *chosen = [options] { return RunExport(*options); }; });
+  app.add_subcommand("clear", "Remove every journal")->callback([chosen] { *chosen = RunClear; });
+  return [chosen](Context&) { return *chosen ? (*chosen)() : 1; };
+}
+
+const RegisterCommand kJournal{
+    {"journal", "The scan journals that keep the samples of an interrupted test", SetUpJournal}};
+
+}  // namespace
+}  // namespace dorvex::cli

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engines/frame/test_results.h"
+#include "engines/results/result_files.h"
+#include "engines/session/test_request.h"
+
+// The scan journal: a file a running test's samples are appended to, so a crash, a kill or a
+// power cut loses at most the last second of a scan. A text header, lines ending in LF:
+//   DORVEX-JOURNAL 2
+//   KIND=BLER|ATIP|PERF, DVD=0|1, SAME_SUM=0|1, PISUM, PIFSUM, SPEED, SUM, POSUM, LBAS, LBAE,
+//   STARTED (UTC, ISO 8601), DRIVE
+//   SAMPLES
+// then binary records, numbers little-endian (writing them costs next to nothing, where text
+// would cost as much CPU time as the scan itself):
+//   a sample: the list's letter (C cd, D dvd, I pi, F pif, A atip), then position and the
+//             three counts as 32-bit signed integers (17 bytes)
+//   a rate point: 'R', the rate as a 64-bit IEEE double, the label's length in one byte and
+//             the label
+//   the end: 'E' and one byte, 1 done, 2 cancelled, 3 failed
+// A record cut short by a kill is not read.
+namespace dorvex {
+
+inline constexpr const char* kJournalSuffix = ".journal";
+
+// What a journal says of its test before the samples.
+struct JournalHeader {
+  TestKind kind = TestKind::kErrorRate;
+  ErrorRateLayout layout;
+  int64_t piSum = 8;
+  int64_t pifSum = 1;
+  RawSettings rawSettings;
+  std::string started;  // "2026-12-14T00:15:30Z"
+  std::string drive;
+};
+
+enum class JournalEnd { kUnfinished, kDone, kCancelled, kFailed };
+
+struct Journal {
+  std::string id;  // the file name without its suffix
+  JournalHeader header;
+  JournalEnd end = JournalEnd::kUnfinished;
+  std::unique_ptr<TestResults> results = std::make_unique<TestResults>();
+};
+
+// The header's lines, up to and including "SAMPLES".
+std::string JournalHeaderText(const JournalHeader& header);
+// Appends the record of one sample of a list ('C', 'D', 'I', 'F', 'A'), of one rate point, of
+// the end.
+void AppendSampleRecord(std::string& out, char list, const ScanSample& sample);
+void AppendRateRecord(std::string& out, const RatePoint& point);
+void AppendEndRecord(std::string& out, JournalEnd end);
+
+// Reads a journal; nothing when the file cannot be read or is not a journal.
+std::optional<Journal> ReadJournal(const std::filesystem::path& file);
+
+// The folder of the journals: $XDG_STATE_HOME/dorvex, or ~/.local/state/dorvex.
+std::filesystem::path JournalFolder();
+// The journals in `folder`, oldest first.
+std::vector<std::filesystem::path> JournalFiles(const std::filesystem::path& folder);
+// Removes the finished journals of `folder` but the newest `keep`; unfinished ones stay.
+void PruneFinishedJournals(const std::filesystem::path& folder, size_t keep);
+
+// "done", "cancelled", "failed" or "unfinished".
+const char* JournalEndName(JournalEnd end);
+
+}  // namespace dorvex

@@ -1,0 +1,145 @@
+#include "engines/journal/journal_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+namespace dorvex {
+
+namespace {
+
+constexpr auto kWriteEvery = std::chrono::milliseconds(250);
+constexpr auto kSyncEvery = std::chrono::milliseconds(1000);
+
+// Appends the records of the samples of `store` from `from` on.
+void AppendNew(std::string& out, const SampleStore<ScanSample>& store, size_t& from, char list) {
+  const size_t n = store.size();
+  for (; from < n; ++from) AppendSampleRecord(out, list, store[from]);
+}
+
+void AppendNew(std::string& out, const SampleStore<RatePoint>& store, size_t& from) {
+  const size_t n = store.size();
+  for (; from < n; ++from) AppendRateRecord(out, store[from]);
+}
+
+}  // namespace
+
+JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& header,
+                             std::shared_ptr<const TestResults> results)
+    : file_(std::move(file)), results_(std::move(results)) {
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd_ < 0) return;
+  Append(JournalHeaderText(header));
+  thread_ = std::thread([this] { Loop(); });
+}
+
+JournalWriter::~JournalWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  Close();
+}
+
+void JournalWriter::Finish(JournalEnd end) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (fd_ < 0) return;
+  Drain();
+  std::string record;
+  AppendEndRecord(record, end);
+  Append(record);
+  Close();
+}
+
+void JournalWriter::Loop() {
+  auto lastSync = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(lock, kWriteEvery, [this] { return stopping_; });
+    if (stopping_) break;
+    lock.unlock();
+    Drain();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSync >= kSyncEvery - kWriteEvery) {
+      ::fdatasync(fd_);
+      lastSync = now;
+    }
+    lock.lock();
+  }
+}
+
+bool JournalWriter::Drain() {
+  std::string out;
+  const TestResults& r = *results_;
+  out.reserve(buffer_);
+  AppendNew(out, r.cdSamples, written_[0], 'C');
+  AppendNew(out, r.dvdSamples, written_[1], 'D');
+  AppendNew(out, r.piSamples, written_[2], 'I');
+  AppendNew(out, r.pifSamples, written_[3], 'F');
+  AppendNew(out, r.atipSamples, written_[4], 'A');
+  AppendNew(out, r.ratePoints, written_[5]);
+  buffer_ = std::max(buffer_, out.size());
+  if (!out.empty()) Append(out);
+  return !writeFailed_;
+}
+
+void JournalWriter::Append(const std::string& text) {
+  size_t done = 0;
+  while (!writeFailed_ && done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    // A full disc or a lost folder: the journal stops, the test goes on.
+    if (n <= 0) {
+      writeFailed_ = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void JournalWriter::Close() {
+  if (fd_ < 0) return;
+  ::fdatasync(fd_);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::string JournalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::filesystem::path NewJournalFile(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::filesystem::path file =
+      folder / (std::string(stamp) + "-" + std::to_string(::getpid()) + kJournalSuffix);
+  // Two tests of one process within a second get a counter.
+  for (int i = 2; std::filesystem::exists(file, ec); ++i) {
+    file = folder / (std::string(stamp) + "-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(i) + kJournalSuffix);
+  }
+  return file;
+}
+
+}  // namespace dorvex

@@ -1,0 +1,196 @@
+#include "engines/results/verdict.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engines/results/chart_points.h"
+
+namespace dorvex {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+bool Unreadable(const ScanSample& s) {
+  return s.count1 == kUnreadableCount || s.count2 == kUnreadableCount;
+}
+
+// Holds one count of `samples` against `limit`; unreadable samples are judged apart.
+LimitCheck Check(const char* name, int32_t limit, const SampleList& samples,
+                 int32_t ScanSample::*count) {
+  LimitCheck check;
+  check.count = name;
+  check.limit = limit;
+  for (const ScanSample& s : samples) {
+    const int32_t value = s.*count;
+    if (value == kUnreadableCount || value <= limit) continue;
+    if (check.exceeded++ == 0) check.firstPosition = s.position;
+    if (value > check.worstCount) {
+      check.worstCount = value;
+      check.worstPosition = s.position;
+    }
+  }
+  return check;
+}
+
+LimitCheck NotComparable(const char* name, int32_t limit, std::string reason) {
+  LimitCheck check;
+  check.count = name;
+  check.limit = limit;
+  check.comparable = false;
+  check.reason = std::move(reason);
+  return check;
+}
+
+std::string SumReason(const char* count, int64_t sum, int64_t standard) {
+  const auto blocks = [](int64_t n) {
+    return std::to_string(n) + (n == 1 ? " ECC block" : " ECC blocks");
+  };
+  return std::string(count) + " summed over " + blocks(sum) + ", the limit is for " +
+         blocks(standard);
+}
+
+// Counts the unreadable positions of the lists, each position once, and the verdict from the
+// checks: any limit exceeded or position unreadable fails; otherwise a limit that could not be
+// compared leaves the scan not comparable.
+void Conclude(Verdict& verdict, std::initializer_list<const SampleList*> lists) {
+  std::vector<int32_t> unreadable;
+  for (const SampleList* list : lists) {
+    for (const ScanSample& s : *list) {
+      if (Unreadable(s)) unreadable.push_back(s.position);
+    }
+  }
+  std::sort(unreadable.begin(), unreadable.end());
+  unreadable.erase(std::unique(unreadable.begin(), unreadable.end()), unreadable.end());
+  verdict.unreadable = static_cast<int64_t>(unreadable.size());
+  if (!unreadable.empty()) verdict.firstUnreadable = unreadable.front();
+
+  bool exceeded = verdict.unreadable > 0;
+  bool comparable = true;
+  for (const LimitCheck& c : verdict.checks) {
+    exceeded = exceeded || c.exceeded > 0;
+    if (!c.comparable) {
+      comparable = false;
+      if (verdict.reason.empty()) verdict.reason = c.reason;
+    }
+  }
+  bool empty = true;
+  for (const SampleList* list : lists) empty = empty && list->empty();
+  if (empty) {
+    comparable = false;
+    verdict.reason = "no samples";
+  }
+  if (exceeded) {
+    verdict.kind = VerdictKind::kFail;
+  } else {
+    verdict.kind = comparable ? VerdictKind::kPass : VerdictKind::kNotComparable;
+  }
+}
+
+std::string CheckLine(const LimitCheck& c, bool dvd) {
+  std::string line =
+      c.count + (c.limit == 0 ? std::string(" none") : " at most " + std::to_string(c.limit));
+  if (!c.comparable) return line + ": not comparable (" + c.reason + ")";
+  if (c.exceeded == 0) return line + ": within";
+  return line + ": exceeded " + std::to_string(c.exceeded) +
+         (c.exceeded == 1 ? " time" : " times") + ", first at " +
+         ChartPositionLabel(c.firstPosition, dvd) + ", worst " + std::to_string(c.worstCount) +
+         " at " + ChartPositionLabel(c.worstPosition, dvd);
+}
+
+void AppendKey(std::string& out, const std::string& key, const std::string& value) {
+  out += key;
+  out += '=';
+  out += value;
+  out += kEol;
+}
+
+}  // namespace
+
+Verdict JudgeCdScan(const SampleList& samples) {
+  Verdict verdict;
+  verdict.checks.push_back(Check("C1", kC1Limit, samples, &ScanSample::count1));
+  verdict.checks.push_back(Check("C2", kC2Limit, samples, &ScanSample::count2));
+  Conclude(verdict, {&samples});
+  return verdict;
+}
+
+Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSample::*pifCount,
+                     int64_t piSum, int64_t pifSum) {
+  Verdict verdict;
+  verdict.dvd = true;
+  verdict.checks.push_back(
+      piSum == kStandardPiSum
+          ? Check("PI8", kPi8Limit, pi, &ScanSample::count1)
+          : NotComparable("PI8", kPi8Limit, SumReason("PI", piSum, kStandardPiSum)));
+  verdict.checks.push_back(
+      pifSum == kStandardPifSum
+          ? Check("PIF", kPifLimit, pif, pifCount)
+          : NotComparable("PIF", kPifLimit, SumReason("PIF", pifSum, kStandardPifSum)));
+  Conclude(verdict, {&pi, &pif});
+  return verdict;
+}
+
+Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
+                       int64_t pifSum) {
+  if (!layout.isDvd) return JudgeCdScan(results.cdSamples.Snapshot());
+  if (layout.sameSumInterval) {
+    const SampleList samples = results.dvdSamples.Snapshot();
+    return JudgeDvdScan(samples, samples, &ScanSample::count2, piSum, pifSum);
+  }
+  return JudgeDvdScan(results.piSamples.Snapshot(), results.pifSamples.Snapshot(),
+                      &ScanSample::count1, piSum, pifSum);
+}
+
+const char* VerdictName(VerdictKind kind) {
+  switch (kind) {
+    case VerdictKind::kPass:
+      return "pass";
+    case VerdictKind::kFail:
+      return "fail";
+    case VerdictKind::kNotComparable:
+      break;
+  }
+  return "not comparable";
+}
+
+std::vector<std::string> VerdictLines(const Verdict& verdict) {
+  std::string head = std::string("Verdict: ") + VerdictName(verdict.kind);
+  if (verdict.kind == VerdictKind::kNotComparable) head += " (" + verdict.reason + ")";
+  std::vector<std::string> lines{head};
+  for (const LimitCheck& c : verdict.checks) lines.push_back(CheckLine(c, verdict.dvd));
+  if (verdict.unreadable > 0) {
+    lines.push_back("Unreadable: " + std::to_string(verdict.unreadable) +
+                    (verdict.unreadable == 1 ? " position" : " positions") + ", first at " +
+                    ChartPositionLabel(verdict.firstUnreadable, verdict.dvd));
+  }
+  return lines;
+}
+
+std::string VerdictRawSection(const Verdict& verdict) {
+  std::string out = "[VERDICT]";
+  out += kEol;
+  std::string result = VerdictName(verdict.kind);
+  std::transform(result.begin(), result.end(), result.begin(), [](char ch) {
+    return ch == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  });
+  AppendKey(out, "RESULT", result);
+  for (const LimitCheck& c : verdict.checks) {
+    AppendKey(out, c.count + "_LIMIT", std::to_string(c.limit));
+    if (!c.comparable) {
+      AppendKey(out, c.count + "_EXCEEDED", "NA");
+      continue;
+    }
+    AppendKey(out, c.count + "_EXCEEDED", std::to_string(c.exceeded));
+    if (c.exceeded == 0) continue;
+    AppendKey(out, c.count + "_FIRST", std::to_string(c.firstPosition));
+    AppendKey(out, c.count + "_WORST", std::to_string(c.worstPosition));
+    AppendKey(out, c.count + "_WORST_COUNT", std::to_string(c.worstCount));
+  }
+  AppendKey(out, "UNREADABLE", std::to_string(verdict.unreadable));
+  if (verdict.unreadable > 0)
+    AppendKey(out, "UNREADABLE_FIRST", std::to_string(verdict.firstUnreadable));
+  return out;
+}
+
+}  // namespace dorvex
