@@ -87,7 +87,7 @@ int SendSgIo(OpenFile& file, const NodeContext& context, Input& input) {
   sg_io_hdr_t h{};
   input.Fill(&h, sizeof h);
   h.interface_id = input.Byte() % 8 ? 'S' : h.interface_id;
-  h.dxfer_len %= Memory::kWritable + Memory::kGuard;
+  h.dxfer_len = static_cast<unsigned>(h.dxfer_len % (Memory::kWritable + Memory::kGuard));
   h.cmdp = static_cast<unsigned char*>(m.Pick(input.Byte(), h.cmd_len));
   if (h.cmdp != nullptr && h.cmdp >= m.Writable() && h.cmdp + 16 <= m.Guard()) {
     input.Fill(h.cmdp, 16);
