@@ -52,13 +52,14 @@ double MaxPercent(const SampleStore<ScanSample>& samples) {
   return best;
 }
 
+// The summary lines as the report shows them: the status captions ("ATER"/"ADER", "Cont.")
+// with the maxima the window's labels hold after a scan.
 void PrintSummary(const TestResults& results, const TestOutcome& outcome, bool dvd) {
   const auto& samples = results.atipSamples;
-  const std::string name = dvd ? "ADER" : "ATER";
-  std::cout << SummaryLine(name, FormatRate(MaxPercent(samples)) + " %", outcome.average1,
+  std::cout << SummaryLine(dvd ? "ADER" : "ATER", FormatRate(MaxPercent(samples)), outcome.average1,
                            outcome.total1)
             << "\n"
-            << SummaryLine("Cont. " + name, std::to_string(MaxCount(samples, &ScanSample::count2)),
+            << SummaryLine("Cont.", std::to_string(MaxCount(samples, &ScanSample::count2)),
                            outcome.average2, outcome.total2)
             << "\n"
             << "Samples : " << samples.size() << "\n";
