@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace dorvex {
@@ -15,22 +16,13 @@ namespace {
 constexpr auto kWriteEvery = std::chrono::milliseconds(250);
 constexpr auto kSyncEvery = std::chrono::milliseconds(1000);
 
-// Appends the records of the samples of `store` from `from` on.
-void AppendNew(std::string& out, const SampleStore<ScanSample>& store, size_t& from, char list) {
-  const size_t n = store.size();
-  for (; from < n; ++from) AppendSampleRecord(out, list, store[from]);
-}
-
-void AppendNew(std::string& out, const SampleStore<RatePoint>& store, size_t& from) {
-  const size_t n = store.size();
-  for (; from < n; ++from) AppendRateRecord(out, store[from]);
-}
-
 }  // namespace
 
 JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& header,
                              std::shared_ptr<const TestResults> results)
-    : file_(std::move(file)), results_(std::move(results)) {
+    : file_(std::move(file)),
+      results_(std::move(results)),
+      buffer_(std::make_unique<char[]>(kBufferBytes)) {
   fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   Append(JournalHeaderText(header));
@@ -80,24 +72,46 @@ void JournalWriter::Loop() {
 }
 
 bool JournalWriter::Drain() {
-  std::string out;
   const TestResults& r = *results_;
-  out.reserve(buffer_);
-  AppendNew(out, r.cdSamples, written_[0], 'C');
-  AppendNew(out, r.dvdSamples, written_[1], 'D');
-  AppendNew(out, r.piSamples, written_[2], 'I');
-  AppendNew(out, r.pifSamples, written_[3], 'F');
-  AppendNew(out, r.atipSamples, written_[4], 'A');
-  AppendNew(out, r.ratePoints, written_[5]);
-  buffer_ = std::max(buffer_, out.size());
-  if (!out.empty()) Append(out);
+  DrainList(r.cdSamples, written_[0], 'C');
+  DrainList(r.dvdSamples, written_[1], 'D');
+  DrainList(r.piSamples, written_[2], 'I');
+  DrainList(r.pifSamples, written_[3], 'F');
+  DrainList(r.atipSamples, written_[4], 'A');
+  // Rate points come a few a second at most: built as text, then copied in.
+  std::string record;
+  for (const size_t n = r.ratePoints.size(); written_[5] < n; ++written_[5]) {
+    record.clear();
+    AppendRateRecord(record, r.ratePoints[written_[5]]);
+    Reserve(record.size());
+    std::memcpy(buffer_.get() + used_, record.data(), record.size());
+    used_ += record.size();
+  }
+  WriteBuffer();
   return !writeFailed_;
 }
 
-void JournalWriter::Append(const std::string& text) {
+void JournalWriter::DrainList(const SampleStore<ScanSample>& store, size_t& from, char list) {
+  for (const size_t n = store.size(); from < n; ++from) {
+    Reserve(kSampleRecordBytes);
+    EncodeSampleRecord(buffer_.get() + used_, list, store[from]);
+    used_ += kSampleRecordBytes;
+  }
+}
+
+void JournalWriter::Reserve(size_t bytes) {
+  if (used_ + bytes > kBufferBytes) WriteBuffer();
+}
+
+void JournalWriter::WriteBuffer() {
+  Append(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void JournalWriter::Append(const char* data, size_t size) {
   size_t done = 0;
-  while (!writeFailed_ && done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+  while (!writeFailed_ && done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     // A full disc or a lost folder: the journal stops, the test goes on.
     if (n <= 0) {
