@@ -15,6 +15,8 @@ class StatusOutput final {
     bool hideEndTexts = false;
     // Leave out a text that repeats the one shown last.
     bool hideRepeats = false;
+    // Each text as a JSON line (--progress=json).
+    bool json = false;
   };
 
   explicit StatusOutput(Rules rules) : rules_(rules) {}
