@@ -21,7 +21,7 @@ int RunDiscInfo(Context& context) {
     return 0;
   }
   JsonWriter json = StartDocument("disc-info");
-  json.Member("drive", DriveName(*dev));
+  json.Member("drive", Unpadded(DriveName(*dev)));
   WriteRows(json, info.rows);
   PrintDocument(json);
   return 0;

@@ -21,7 +21,7 @@ int RunDriveInfo(Context& context) {
     return 0;
   }
   JsonWriter json = StartDocument("drive-info");
-  json.Member("drive", DriveName(*dev));
+  json.Member("drive", Unpadded(DriveName(*dev)));
   WriteRows(json, rows);
   PrintDocument(json);
   return 0;

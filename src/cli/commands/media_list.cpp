@@ -22,7 +22,7 @@ int RunMediaList(Context& context) {
   }
   if (context.Output().json) {
     JsonWriter json = StartDocument("media-list");
-    json.Member("drive", DriveName(*dev));
+    json.Member("drive", Unpadded(DriveName(*dev)));
     json.Key("rows").BeginArray();
     for (const MediaListRow& row : list.rows) {
       json.BeginObject().Member("caption", row.caption).Member("value", Unpadded(row.value));
