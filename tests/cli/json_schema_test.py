@@ -135,6 +135,45 @@ class JsonOutputTest(unittest.TestCase):
         with open(self.path("r.csv"), encoding="ascii") as f:
             self.assertEqual(len(doc["ratePoints"]), len(f.read().splitlines()))
 
+    def scan(self, disc, name, *options):
+        spec = self.profile(disc) if isinstance(disc, dict) else disc
+        r = self.run_cli(["--virtual-drive", spec, "scan", "bler", "--csv", self.path(name)] +
+                         list(options))
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_compare_of_saved_scans(self):
+        # Two different virtual discs, made good and bad, in each layout the scans write.
+        self.scan("cd-r", "good.csv", "--range", "0-4000")
+        self.scan(BAD_CD, "bad.csv", "--range", "0-4000")
+        os.mkdir(self.path("good"))
+        os.mkdir(self.path("bad"))
+        self.scan("dvd+r", "good/d.csv", "--range", "0-20000")
+        self.scan(BAD_DVD, "bad/d.csv", "--range", "0-20000")
+        self.scan("dvd+r", "one.csv", "--range", "0-8000", "--pif-sum", "8")
+        doc, _ = self.document(["compare", self.path("good.csv"), self.path("bad.csv"), "--json"],
+                               "compare")
+        self.assertEqual([s["verdict"]["result"] for s in doc["scans"]], ["pass", "fail"])
+        self.assertTrue(doc["sameKind"])
+        c1 = doc["differences"][0]
+        self.assertEqual(c1["count"], "C1")
+        # The stretch that differs most holds the C1 spike at 00:42:74 (LBA 3074).
+        self.assertLessEqual(c1["from"]["lba"], 3074)
+        self.assertGreaterEqual(c1["to"]["lba"], 3074)
+        self.assertGreater(c1["b"], c1["a"])
+
+        doc, _ = self.document(["compare", self.path("good/PI_d.csv"), self.path("bad/PO_d.csv"),
+                                "--json"], "compare")
+        self.assertEqual(len(doc["scans"][0]["files"]), 2)  # the partner is read too
+        self.assertEqual(doc["scans"][0]["sums"], {"pi": 8, "pif": 1})
+        self.assertEqual(doc["scans"][1]["verdict"]["result"], "fail")
+        self.assertEqual([d["count"] for d in doc["differences"]], ["PI", "PIF"])
+
+        doc, _ = self.document(["compare", self.path("one.csv"), self.path("good.csv"), "--json"],
+                               "compare")
+        self.assertFalse(doc["sameKind"])
+        self.assertEqual(doc["differences"], [])
+        self.assertEqual(doc["scans"][0]["verdict"]["result"], "not comparable")
+
     def test_progress_lines(self):
         progress = validator("progress")
         cases = [
