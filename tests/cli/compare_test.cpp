@@ -65,7 +65,7 @@ TEST_F(CompareTest, ReadsEveryLayout) {
     std::vector<std::string> lines;  // each somewhere on standard output
   } cases[] = {
       {cd,
-       gap,
+       status,
        {"Scan              CD C1/C2", "C1 Samples", "Where they differ most:\n  C1 from "}},
       {dvd,
        pi,
