@@ -42,7 +42,7 @@ const std::map<std::string, PerfTestKind>& TestKinds() {
   return kinds;
 }
 
-bool Writes(PerfTestKind kind) {
+bool IncludesRate(PerfTestKind kind) {
   return kind == PerfTestKind::kAll || kind == PerfTestKind::kTransferRate;
 }
 
@@ -183,6 +183,11 @@ int RunPerf(Context& context, const PerfOptions& options) {
   TestRequest request;
   request.kind = TestKind::kPerformance;
   request.perfKind = TestKinds().at(options.test);
+  if (options.range != "auto" && IncludesRate(request.perfKind)) {
+    std::cerr << "The transfer rate always runs over the whole disc: --range applies to the seek "
+                 "tests (seek, full, third, random, ltl) only.\n";
+    return 1;
+  }
   request.writeTest = options.write;
   request.simulation = options.simulate;
   if (!ReadRangeOption(options.range, request.range)) return 1;
@@ -201,7 +206,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
     }
     return 1;
   }
-  if (test->writeTest && Writes(request.perfKind)) {
+  if (test->writeTest && IncludesRate(request.perfKind)) {
     if (test->blank && !options.write) {
       std::cerr << "The disc is blank: the transfer rate is written.\n";
     }
@@ -238,8 +243,10 @@ int RunPerf(Context& context, const PerfOptions& options) {
     PrintPerfDocument(*dev, outcome, session.CurrentFigures(),
                       session.Results()->ratePoints.Snapshot(),
                       written ? options.csv : std::string(), saved);
-    if (parts.empty()) {
-      if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";
+    if (parts.empty() || outcome.end == TestEnd::kFailed) {
+      if (!outcome.reason.empty() && !status.Shown(outcome.reason)) {
+        std::cerr << outcome.reason << "\n";
+      }
       return 1;
     }
     return ExitStatus(outcome, saved);
@@ -252,6 +259,11 @@ int RunPerf(Context& context, const PerfOptions& options) {
   std::string last;
   for (const PerfPartOutcome& o : parts) {
     if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
+  }
+  if (outcome.end == TestEnd::kFailed) {
+    // The reason of a failure goes with the other errors, once.
+    if (!status.Shown(outcome.reason)) std::cerr << outcome.reason << "\n";
+    return 1;
   }
   // A curve that was not saved is not done.
   if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;

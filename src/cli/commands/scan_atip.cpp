@@ -98,7 +98,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   if (dev == nullptr) return 1;
 
   const OutputOptions output = context.Output();
-  StatusOutput status({.hideEndTexts = true, .json = output.progressJson});
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
   std::string refusal;
   const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status, &refusal);
   if (!test) {
@@ -134,11 +134,11 @@ int RunAtip(Context& context, const AtipOptions& options) {
   if (output.json) {
     const bool written = !options.csv.empty() && outcome.saveResults && saved;
     PrintAtipDocument(*dev, *test, outcome, results, written ? options.csv : std::string(), saved);
-    return ScanRan(outcome) ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome);
+    return ScanRan(outcome) ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
   }
   if (!ScanRan(outcome)) {
     if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
-    return ScanNotRun(outcome);
+    return ScanNotRun(outcome, status);
   }
   PrintSummary(results, outcome, dvd);
   return ScanEnded(outcome, saved);

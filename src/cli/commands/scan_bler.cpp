@@ -91,13 +91,9 @@ bool SaveFiles(const BlerOptions& options, const TestResults& results, ErrorRate
   return ok;
 }
 
-// The summary as a document: the counts as the summary lines give them, the verdict and the
-// files written.
-void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
-                       const TestResults& results, const Verdict& verdict,
-                       const std::vector<std::filesystem::path>& written, bool saved) {
-  JsonWriter json = StartTestDocument("scan-bler", dev, outcome.end, outcome.reason);
-  WriteTestedDisc(json, test);
+// The counts as the summary lines give them; on a DVD also the sums and the sampling count.
+void WriteBlerCounts(JsonWriter& json, const PreparedTest& test, const TestOutcome& outcome,
+                     const TestResults& results) {
   const ErrorRateLayout layout = test.layout;
   json.Key("counts").BeginArray();
   const auto count = [&json](const char* name, const SampleList& samples,
@@ -127,7 +123,17 @@ void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOut
         .EndObject();
     json.Member("samplingCount", static_cast<int64_t>(results.samplingCount.load()));
   }
-  WriteVerdict(json, verdict);
+}
+
+// The summary as a document: the counts as the summary lines give them (when `counts`), the
+// verdict (when given) and the files written.
+void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
+                       const TestResults& results, bool counts, const Verdict* verdict,
+                       const std::vector<std::filesystem::path>& written, bool saved) {
+  JsonWriter json = StartTestDocument("scan-bler", dev, outcome.end, outcome.reason);
+  WriteTestedDisc(json, test);
+  if (counts) WriteBlerCounts(json, test, outcome, results);
+  if (verdict != nullptr) WriteVerdict(json, *verdict);
   WriteFiles(json, written, saved);
   PrintDocument(json);
 }
@@ -145,7 +151,7 @@ int RunBler(Context& context, const BlerOptions& options) {
   if (dev == nullptr) return 1;
 
   const OutputOptions output = context.Output();
-  StatusOutput status({.hideEndTexts = true, .json = output.progressJson});
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
   std::string refusal;
   const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status, &refusal);
   if (!test) {
@@ -177,14 +183,21 @@ int RunBler(Context& context, const BlerOptions& options) {
                          : true;
   ForgetJournalWhenSaved(session, !options.csv.empty() || !options.raw.empty(),
                          outcome.saveResults && saved);
+  // A scan that gave up after some samples still shows what it measured; its verdict only when
+  // that is a fail: part of the range cannot prove a pass.
+  const bool ran = ScanRan(outcome);
+  const bool showCounts = ran || outcome.saveResults;
+  const bool showVerdict = ran || (outcome.saveResults && verdict.kind == VerdictKind::kFail);
   if (output.json) {
-    PrintBlerDocument(*dev, *test, outcome, results, verdict, written, saved);
-    return ScanRan(outcome) ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome);
+    PrintBlerDocument(*dev, *test, outcome, results, showCounts, showVerdict ? &verdict : nullptr,
+                      written, saved);
+    return ran ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
   }
-  if (!ScanRan(outcome)) return ScanNotRun(outcome);
-  PrintSummary(results, outcome, layout);
-  for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
-  return ScanEnded(outcome, saved);
+  if (showCounts) PrintSummary(results, outcome, layout);
+  if (showVerdict) {
+    for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
+  }
+  return ran ? ScanEnded(outcome, saved) : ScanNotRun(outcome, status);
 }
 
 std::function<int(Context&)> SetUpBler(CLI::App& app) {

@@ -10,7 +10,9 @@ void StatusOutput::SetStatusText(const std::string& text) {
   if (text.empty()) return;
   if (rules_.hideEndTexts && (text == "Done." || text == "Cancelled.")) return;
   if (rules_.hideRepeats && text == last_) return;
+  if (rules_.hideShownBefore && Shown(text)) return;
   last_ = text;
+  shown_.insert(text);
   if (line_ != nullptr) line_->Clear();
   if (rules_.json) {
     std::cerr << StatusJson(text) << std::endl;
