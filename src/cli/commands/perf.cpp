@@ -197,15 +197,9 @@ int RunPerf(Context& context, const PerfOptions& options) {
   // The seek tests each end with "Done.": it shows once.
   const OutputOptions output = context.Output();
   StatusOutput status({.hideRepeats = true, .json = output.progressJson});
-  std::string refusal;
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status, &refusal);
-  if (!test) {
-    if (output.json) {
-      JsonWriter json = StartTestDocument("perf", *dev, TestEnd::kRefused, refusal);
-      PrintDocument(json);
-    }
-    return 1;
-  }
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("perf", *dev, request, status, output.json);
+  if (!test) return 1;
   if (test->writeTest && IncludesRate(request.perfKind)) {
     if (test->blank && !options.write) {
       std::cerr << "The disc is blank: the transfer rate is written.\n";

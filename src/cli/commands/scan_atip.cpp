@@ -99,15 +99,9 @@ int RunAtip(Context& context, const AtipOptions& options) {
 
   const OutputOptions output = context.Output();
   StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
-  std::string refusal;
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status, &refusal);
-  if (!test) {
-    if (output.json) {
-      JsonWriter json = StartTestDocument("scan-atip", *dev, TestEnd::kRefused, refusal);
-      PrintDocument(json);
-    }
-    return 1;
-  }
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("scan-atip", *dev, request, status, output.json);
+  if (!test) return 1;
   const bool dvd = test->dvd;
   if (test->writesDisc && !options.yes &&
       !ConfirmWrite("This writes the " + Unpadded(DiscKindName(test->discKind)) + " in " +

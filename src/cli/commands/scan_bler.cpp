@@ -152,15 +152,9 @@ int RunBler(Context& context, const BlerOptions& options) {
 
   const OutputOptions output = context.Output();
   StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
-  std::string refusal;
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status, &refusal);
-  if (!test) {
-    if (output.json) {
-      JsonWriter json = StartTestDocument("scan-bler", *dev, TestEnd::kRefused, refusal);
-      PrintDocument(json);
-    }
-    return 1;
-  }
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("scan-bler", *dev, request, status, output.json);
+  if (!test) return 1;
   const ErrorRateLayout layout = test->layout;
 
   ProgressLine line([dvd = layout.isDvd](const Figures& f) { return ProgressText(f, dvd); },

@@ -44,6 +44,18 @@ JsonWriter StartTestDocument(std::string_view kind, AtapiDevice& dev, TestEnd en
   return json;
 }
 
+std::optional<PreparedTest> PrepareOrRefuse(std::string_view kind, AtapiDevice& dev,
+                                            const TestRequest& request, StatusOutput& status,
+                                            bool json) {
+  std::string refusal;
+  std::optional<PreparedTest> test = PrepareOnConsole(dev, request, status, &refusal);
+  if (!test && json) {
+    JsonWriter document = StartTestDocument(kind, dev, TestEnd::kRefused, refusal);
+    PrintDocument(document);
+  }
+  return test;
+}
+
 void WriteCount(JsonWriter& json, std::string_view name, double max, double average, int64_t total,
                 size_t samples) {
   json.BeginObject()

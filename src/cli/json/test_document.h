@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/console/status_output.h"
 #include "cli/json/json_writer.h"
 #include "drive/atapi_device.h"
 #include "engines/results/verdict.h"
@@ -17,6 +19,12 @@ namespace dorvex::cli {
 // "done", "cancelled", "failed" or "refused".
 const char* TestEndName(TestEnd end);
 const char* ScanEndName(ScanEnd end);
+
+// PrepareOnConsole for the test command whose document is `kind`; with --json (`json`) a
+// refusal is also written as that document, with status "refused" and the reason.
+std::optional<PreparedTest> PrepareOrRefuse(std::string_view kind, AtapiDevice& dev,
+                                            const TestRequest& request, StatusOutput& status,
+                                            bool json);
 
 // Opens the document of a test: schema, drive, "status" and, when there is one, "reason".
 JsonWriter StartTestDocument(std::string_view kind, AtapiDevice& dev, TestEnd end,
