@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QCPTextElement;
 
 namespace dorvex::ui {
 
+class BarSource;
 class ColumnBars;
 
 // A titled chart of one series over positions: bars in their own colours (the error charts) or a
@@ -31,7 +33,10 @@ class ChartView : public QWidget {
   // Bar charts.
   void SetBars(std::vector<Bar> bars);
   void AppendBars(const std::vector<Bar>& bars);
-  const std::vector<Bar>& Bars() const;
+  // Bars read from a running test's samples; SourceGrew shows what came since.
+  void SetBarSource(std::shared_ptr<const BarSource> source);
+  void SourceGrew();
+  const BarList& Bars() const;
   // Line charts.
   void SetData(const std::vector<double>& keys, const std::vector<double>& values);
   void Append(const std::vector<double>& keys, const std::vector<double>& values);

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Judges optical drives and the discs in them.");
   parser.addHelpOption();
   const QCommandLineOption virtualDrive(
-      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.", "PROFILE");
+      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.",
+      "PROFILE");
   const QCommandLineOption pace("pace", "Runs virtual time N times faster than real time.", "N");
   parser.addOption(virtualDrive);
   const QCommandLineOption screenshot(
