@@ -254,6 +254,32 @@ class ChartTest : public QObject {
     QCOMPARE(f.Find<QLabel>("lblTotC20")->text().toLongLong(), total - qlonglong(top));
     QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), n1);  // the other chart keeps its bars
   }
+
+  // The verdict below the figures and the standard limits on the charts, where the sums match
+  // them; a new scan clears both.
+  void VerdictAndLimitLines() {
+    DefectDisc disc;
+    const struct {
+      std::string drive;
+      QString piSum, end, verdict;
+      double limit1, limit2;
+    } cases[] = {
+        {disc.Spec(), {}, "2000", "Verdict: fail", 220, 0},  // C2 allows none: no line
+        {"dvd+r", "8", "8000", "Verdict: pass", 280, 4},
+        {"dvd+r", "1", "8000", "Verdict: not comparable", 0, 4},  // PI over 1 block
+    };
+    for (const auto& c : cases) {
+      WindowFixture f;
+      MainWindow* w = f.Open({c.drive});
+      if (!c.piSum.isEmpty()) f.Find<QLineEdit>("txtPISum0")->setText(c.piSum);
+      QVERIFY(ScanLbas(f, w, c.end));
+      auto* verdict = f.Find<QLabel>("lblVerdict0");
+      QCOMPARE(verdict->text(), c.verdict);
+      QVERIFY(verdict->toolTip().startsWith(c.verdict));
+      QCOMPARE(f.Find<ChartView>("chBLER1")->Limit(), c.limit1);
+      QCOMPARE(f.Find<ChartView>("chBLER2")->Limit(), c.limit2);
+    }
+  }
 };
 
 QTEST_MAIN(ChartTest)

@@ -228,6 +228,21 @@ double ChartView::YMax() const {
   return plot_->yAxis->range().upper;
 }
 
+void ChartView::SetLimit(double value) {
+  limitValue_ = value > 0 ? value : 0;
+  if (limit_ == nullptr && limitValue_ > 0) {
+    limit_ = new QCPItemStraightLine(plot_);
+    limit_->setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+    limit_->setClipToAxisRect(true);
+  }
+  if (limit_ != nullptr) {
+    limit_->point1->setCoords(0, limitValue_);
+    limit_->point2->setCoords(1, limitValue_);
+    limit_->setVisible(limitValue_ > 0);
+  }
+  Changed();
+}
+
 void ChartView::ShowAlso(const ChartView* other) {
   if (bars_ == nullptr || other == nullptr || other->bars_ == nullptr) return;
   if (overlay_ == nullptr) {

@@ -11,6 +11,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPTextElement;
 
 namespace dorvex::ui {
@@ -64,6 +65,10 @@ class ChartView : public QWidget {
   bool SetYMax(double maximum);
   double YMax() const;
 
+  // A standard's limit as a dashed line across the chart (0: none).
+  void SetLimit(double value);
+  double Limit() const { return limitValue_; }
+
   // Combined charts: this chart shows `other`'s bars as well (over its own), or alone again.
   void ShowAlso(const ChartView* other);
   void ShowAlone();
@@ -79,6 +84,8 @@ class ChartView : public QWidget {
   ColumnBars* bars_ = nullptr;
   ColumnBars* overlay_ = nullptr;
   QCPGraph* line_ = nullptr;
+  QCPItemStraightLine* limit_ = nullptr;
+  double limitValue_ = 0;
   QTimer replot_;
   double bottomMax_ = 0, leftMax_ = 0;
   bool logarithmic_ = false;
