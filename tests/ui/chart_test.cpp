@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <fstream>
 
+#include "engines/journal/journal_recovery.h"
 #include "ui/main/chart_view.h"
 #include "ui/main/column_bars.h"
 #include "window_fixture.h"
@@ -255,8 +257,47 @@ class ChartTest : public QObject {
     QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), n1);  // the other chart keeps its bars
   }
 
+  // A scan a kill left unfinished is offered once at start-up and, when wanted, shown on its
+  // page with its figures and verdict; declined, it is only closed.
+  void RecoveryAtStartUp() {
+    for (const bool wanted : {true, false}) {
+      QTemporaryDir folder;
+      JournalHeader header;
+      header.kind = TestKind::kErrorRate;
+      header.started = "2026-12-14T01:00:00Z";
+      header.drive = "vd0 VIRTUAL";
+      std::string text = JournalHeaderText(header);
+      for (int32_t i = 0; i < 40; ++i)
+        AppendSampleRecord(text, 'C', {i * 75, i == 7 ? 300 : 5, 0, 0});
+      text += "C\x01";  // a record cut short by the kill
+      // No such process: its test is over.
+      const std::string file = folder.filePath("20261214-010000-999999999.journal").toStdString();
+      std::ofstream(file, std::ios::binary) << text;
+
+      WindowFixture f;
+      f.journalFolder = folder.path().toStdString();
+      f.answer = wanted;
+      f.Open({"cd-r"});
+      QCOMPARE(f.questions.size(), 1);
+      QVERIFY(f.questions[0].contains("did not end: 40 samples"));
+      QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), wanted ? 40 : 0);
+      QCOMPARE(f.Find<QLabel>("lblVerdict0")->text(), wanted ? "Verdict: fail" : "");
+      if (wanted) {
+        QCOMPARE(f.Find<QLabel>("lblCurC10")->text(), "300");
+        QCOMPARE(f.Find<QLabel>("lblTotC10")->text(), "495");
+        QVERIFY(f.Panel(0).startsWith("Recovered scan"));
+      }
+      // Closed as failed with every whole sample, and not offered again.
+      const auto journal = ReadJournal(file);
+      QVERIFY(journal.has_value());
+      QCOMPARE(journal->end, JournalEnd::kFailed);
+      QCOMPARE(journal->results->cdSamples.size(), size_t(40));
+      QVERIFY(UnfinishedJournals(folder.path().toStdString()).empty());
+    }
+  }
+
   // The verdict below the figures and the standard limits on the charts, where the sums match
-  // them; a new scan clears both.
+  // them.
   void VerdictAndLimitLines() {
     DefectDisc disc;
     const struct {
@@ -269,7 +310,9 @@ class ChartTest : public QObject {
         {"dvd+r", "1", "8000", "Verdict: not comparable", 0, 4},  // PI over 1 block
     };
     for (const auto& c : cases) {
+      QTemporaryDir journals;
       WindowFixture f;
+      f.journalFolder = journals.path().toStdString();
       MainWindow* w = f.Open({c.drive});
       if (!c.piSum.isEmpty()) f.Find<QLineEdit>("txtPISum0")->setText(c.piSum);
       QVERIFY(ScanLbas(f, w, c.end));
@@ -278,6 +321,10 @@ class ChartTest : public QObject {
       QVERIFY(verdict->toolTip().startsWith(c.verdict));
       QCOMPARE(f.Find<ChartView>("chBLER1")->Limit(), c.limit1);
       QCOMPARE(f.Find<ChartView>("chBLER2")->Limit(), c.limit2);
+      // The window's scans are journalled like the command line's.
+      const auto files = JournalFiles(f.journalFolder);
+      QCOMPARE(files.size(), size_t(1));
+      QCOMPARE(ReadJournal(files[0])->end, JournalEnd::kDone);
     }
   }
 };

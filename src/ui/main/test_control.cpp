@@ -90,6 +90,10 @@ bool TestControl::Start(AtapiDevice& dev, const TestChoice& choice) {
     session_.reset();
     session_ = std::make_unique<TestSession>(dev, &wake_);
     device_ = &dev;
+    if (!journalFolder_.empty()) {
+      const DriveRecord* drive = dev.CurrentDrive();
+      session_->KeepJournals(journalFolder_, drive != nullptr ? drive->displayName : "");
+    }
   }
   choice_ = choice;
   if (!session_->Start(choice.request)) return false;
@@ -199,6 +203,15 @@ void TestControl::Redraw(int page, bool first, const BarColours& colours) {
   const PageViews& views = views_[page];
   (first ? views.chart1 : views.chart2)
       ->SetBarSource(BarsOf(results, page, c.dvd, sameSums, colours, first));
+}
+
+void TestControl::ShowResults(std::shared_ptr<const TestResults> results,
+                              const TestChoice& choice) {
+  if (active_) return;
+  choice_ = choice;
+  shown_[choice.page] = std::move(results);
+  shownChoice_[choice.page] = choice;
+  AppendSamples(true);
 }
 
 void TestControl::DrawCharts(int page) {

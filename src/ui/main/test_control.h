@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,12 @@ class TestControl : public QObject {
   // The last test got past its checks and ran (its page shows its results).
   bool Ran() const { return testing_; }
 
+  // Each test's samples also go to a journal in `folder` (empty: none), under the drive's name.
+  void KeepJournals(std::filesystem::path folder) { journalFolder_ = std::move(folder); }
+  // Shows results that come from elsewhere (a recovered journal) on `choice.page`, as if its
+  // test had just ended. Nothing while a test runs.
+  void ShowResults(std::shared_ptr<const TestResults> results, const TestChoice& choice);
+
   // Draws a page's charts from its results (after a test without real-time charts).
   void DrawCharts(int page);
   // Rebuilds one chart of a scan page from its last results in new colours (first: chart 1).
@@ -97,6 +104,7 @@ class TestControl : public QObject {
 
   std::array<PageViews, 3> views_;
   AtapiDevice* device_ = nullptr;
+  std::filesystem::path journalFolder_;
   PhaseWake wake_{*this};
   std::unique_ptr<TestSession> session_;
   TestChoice choice_;

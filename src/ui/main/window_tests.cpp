@@ -163,7 +163,7 @@ void MainWindow::TestDone() {
   if (control_->Ran() && results != nullptr && page < 2) {
     if (!choice.realtimeChart) control_->DrawCharts(page);
     ShowMaxima(page, *results);
-    if (page == 0) ShowVerdict(*results);
+    if (page == 0) ShowVerdict(*results, control_->Outcome().end == TestEnd::kDone);
     if (page == 0 && settingsPanes_.removeSpike0->isChecked()) RemoveSpike();
   }
   // A measured range shows in the page's boxes.
@@ -215,14 +215,13 @@ void MainWindow::ShowMaxima(int page, const TestResults& r) {
 
 // The scan against the standard limits: the verdict below the figures (each limit's line in
 // its tip) and the limits as lines on the charts where the sums match them.
-void MainWindow::ShowVerdict(const TestResults& r) {
+void MainWindow::ShowVerdict(const TestResults& r, bool wholeRange) {
   const TestChoice& c = control_->Choice();
   const Verdict verdict = JudgeErrorRate(r, {c.dvd, c.request.piSum == c.request.pifSum},
                                          c.request.piSum, c.request.pifSum);
   QString text = QString("Verdict: ") + VerdictName(verdict.kind);
   // Part of a disc can show a fault, never that the whole is good.
-  if (control_->Outcome().end != TestEnd::kDone && verdict.kind != VerdictKind::kFail)
-    text += " (of the part scanned)";
+  if (!wholeRange && verdict.kind != VerdictKind::kFail) text += " (of the part scanned)";
   QLabel* label = statusPanes_.scan[0].verdict;
   label->setText(text);
   const char* colour = verdict.kind == VerdictKind::kPass   ? "#006400"
