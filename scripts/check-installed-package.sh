@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a Debian package of Dorvex on this machine (dpkg -i, then the dependencies it lacks
-# through apt-get), runs the installed programs, and removes the package again so the machine is
-# left as it was: scripts/check-installed-package.sh DEB.
+# through apt-get), runs the installed programs, and removes the package again (dpkg -r, then
+# --purge for dpkg's record) so the machine is left as it was:
+# scripts/check-installed-package.sh DEB.
 # Needs root or sudo without a password; a machine where a dorvex package is installed already
 # keeps it, and the check is skipped.
 set -euo pipefail
@@ -24,7 +25,7 @@ fi
 work=$(mktemp -d)
 installed=0
 finish() {
-  if [ $installed -eq 1 ]; then "${sudo[@]}" dpkg -r dorvex >/dev/null 2>&1 || true; fi
+  if [ $installed -eq 1 ]; then "${sudo[@]}" dpkg --purge dorvex >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap finish EXIT
@@ -62,4 +63,6 @@ shown=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/dorvex --version)
 "${sudo[@]}" dpkg -r dorvex >/dev/null
 installed=0
 [ ! -e /usr/bin/dorvex-cli ] || { echo "dpkg -r left /usr/bin/dorvex-cli" >&2; exit 1; }
+# Its last record too (dpkg keeps one for a package with a removal script until a purge).
+"${sudo[@]}" dpkg --purge dorvex >/dev/null
 echo "installed package ok: dorvex $version scanned a virtual CD-R and was removed again"

@@ -15,7 +15,7 @@ expected=(./usr/bin/dorvex ./usr/bin/dorvex-cli ./usr/lib/dorvex/libdorvex-vdriv
   ./usr/share/applications/dorvex.desktop ./usr/share/icons/hicolor/scalable/apps/dorvex.svg
   ./usr/share/metainfo/org.dorvex.Dorvex.metainfo.xml
   ./usr/share/man/man1/dorvex-cli.1.gz ./usr/share/man/man1/dorvex.1.gz
-  ./usr/share/doc/dorvex/copyright ./usr/share/doc/dorvex/changelog.Debian.gz
+  ./usr/share/doc/dorvex/copyright ./usr/share/doc/dorvex/changelog.gz
   ./usr/share/doc/dorvex/linux-permissions.md ./usr/share/doc/dorvex/60-dorvex-optical.rules)
 for n in "${sizes[@]}"; do expected+=("./usr/share/icons/hicolor/${n}x${n}/apps/dorvex.png"); done
 for f in "${expected[@]}"; do
