@@ -108,6 +108,7 @@ class MainWindow : public QMainWindow {
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);
   void RemoveSpike();
+  void ShowVerdict(const TestResults& results);
   // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
   void DeleteHighest(int chart);
   uint32_t* LineColour(int chart);
