@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   sg3-utils dvd+rw-tools wodim libcdio-utils cdrskin cdrdao
   qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libgl-dev xvfb xauth fonts-dejavu-core
-  dpkg-dev desktop-file-utils openssl
+  dpkg-dev desktop-file-utils openssl librsvg2-bin appstream lintian man-db
   python3 python3-jsonschema
 )
 

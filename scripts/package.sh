@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/package}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target dorvex dorvex-cli dorvex-vdrive >&2
+cmake --build "$dir" -j "$(nproc)" --target dorvex dorvex-cli dorvex-vdrive dorvex-icons \
+  dorvex-man dorvex-changelog >&2
 (cd "$dir" && cpack -G DEB >&2)
 ls "$dir"/dorvex_*.deb

@@ -2,10 +2,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "drive/identify/disc_state.h"
+#include "engines/session/prepare_test.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/range_form.h"
 #include "ui/main/window_settings.h"
+#include "ui/main/write_confirmation.h"
+#include "virtual/virtual_backend.h"
 
 using namespace dorvex;
 using namespace dorvex::ui;
@@ -13,6 +17,54 @@ using namespace dorvex::ui;
 class LogicTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The window asks before exactly the tests whose preparation finds that they write.
+  void WriteQuestionFollowsThePreparedTest_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("perfKind");
+    QTest::addColumn<bool>("writeBox");
+    QTest::addColumn<bool>("simulation");
+    const int kinds[] = {int(TestKind::kErrorRate), int(TestKind::kGroove),
+                         int(TestKind::kPerformance)};
+    const PerfTestKind perfKinds[] = {PerfTestKind::kAll, PerfTestKind::kTransferRate,
+                                      PerfTestKind::kFullStroke, PerfTestKind::kAllSeeks};
+    for (const char* disc : {"cd-r-blank", "cd-rw", "dvd+r-blank"}) {
+      for (int kind : kinds) {
+        for (PerfTestKind perf : perfKinds) {
+          if (kind != int(TestKind::kPerformance) && perf != PerfTestKind::kAll) continue;
+          for (int box = 0; box < 4; ++box) {
+            QTest::addRow("%s %d %d %d", disc, kind, int(perf), box)
+                << QString(disc) << kind << int(perf) << bool(box & 1) << bool(box & 2);
+          }
+        }
+      }
+    }
+  }
+  void WriteQuestionFollowsThePreparedTest() {
+    QFETCH(QString, disc);
+    QFETCH(int, kind);
+    QFETCH(int, perfKind);
+    QFETCH(bool, writeBox);
+    QFETCH(bool, simulation);
+    std::string error;
+    Backends backends;
+    backends.extra.push_back(MakeVirtualBackend({disc.toStdString()}, 0.0, error));
+    AtapiDevice dev(TransportMode::Spti, std::move(backends));
+    QVERIFY2(dev.SelectDrive(0), error.c_str());
+    // The request as the window reads it from the page.
+    TestRequest r;
+    r.kind = static_cast<TestKind>(kind);
+    r.range = ScanRange{0, 4000, "0", "FA0"};
+    r.perfKind = static_cast<PerfTestKind>(perfKind);
+    r.writeFirst = writeBox;
+    r.writeTest = DiscBlank(dev) || writeBox;
+    r.simulation = simulation;
+    const Preparation prepared = PrepareTest(dev, r, {});
+    QVERIFY2(prepared.test, prepared.refusal.c_str());
+    QCOMPARE(WritesDisc(r), prepared.test->writesDisc);
+    QCOMPARE(WriteQuestion(r, "drive", "disc").has_value(), prepared.test->writesDisc);
+  }
+
   void MsfBoxes_data() {
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("s");

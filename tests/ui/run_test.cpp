@@ -6,7 +6,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "drive/commands/tray.h"
 #include "ui/main/chart_view.h"
+#include "ui/main/user_dialogs.h"
 #include "window_fixture.h"
 
 using namespace dorvex;
@@ -147,6 +149,137 @@ class RunTest : public QObject {
     // The curve is drawn even when the test ends between two looks of the window.
     if (button == "cmdTxRate") QVERIFY(f.Find<ChartView>("chPERF")->PointCount() > 0);
     QCOMPARE(w->LastTestPage(), 2);
+  }
+
+  // Which starts ask before writing the disc: the groove scan that writes first and the written
+  // transfer rate (always on a blank disc); never a simulation, a seek or an error-rate scan.
+  void WriteTestsAskFirstAndCancelChangesNothing_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");  // empty: the tool bar's Start
+    QTest::addColumn<bool>("writeBox");   // chkWrite1 on page 1, chkWrite2 on page 2
+    QTest::addColumn<bool>("simulation");
+    QTest::addColumn<QString>("asksAbout");  // the disc kind the question names; empty: none
+    QTest::newRow("groove scan that writes") << "cd-r-blank" << 1 << "" << true << false << "CDR";
+    QTest::newRow("groove scan that reads") << "cd-r-blank" << 1 << "" << false << false << "";
+    QTest::newRow("rate of a blank disc")
+        << "dvd+r-blank" << 2 << "cmdTxRate" << false << false << "DVD+R";
+    QTest::newRow("rate written") << "dvd+rw" << 2 << "cmdTxRate" << true << false << "DVD+RW";
+    QTest::newRow("all tests of a blank disc")
+        << "cd-r-blank" << 2 << "" << false << false << "CDR";
+    QTest::newRow("rate simulated") << "cd-r-blank" << 2 << "cmdTxRate" << true << true << "";
+    QTest::newRow("seek on a blank disc")
+        << "cd-r-blank" << 2 << "cmdFullSeek" << false << false << "";
+    QTest::newRow("error-rate scan") << "cd-r" << 0 << "" << false << false << "";
+  }
+  void WriteTestsAskFirstAndCancelChangesNothing() {
+    QFETCH(QString, disc);
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(bool, writeBox);
+    QFETCH(bool, simulation);
+    QFETCH(QString, asksAbout);
+    WindowFixture f;
+    MainWindow* w = f.Open({disc.toStdString()});
+    w->ShowPage(page);
+    ChooseLbaRange(f, 0, "0", "4000");
+    ChooseLbaRange(f, 1, "0", "4000");
+    QCheckBox* write = f.Find<QCheckBox>(page == 1 ? "chkWrite1" : "chkWrite2");
+    write->setChecked(writeBox);
+    f.Find<QCheckBox>("chkTestWrite")->setChecked(simulation);
+    const QString panel = f.Panel(0);
+    if (button.isEmpty()) {
+      f.Find<QAction>("cmdStartTest")->trigger();
+    } else {
+      f.Find<QPushButton>(button)->click();
+    }
+    if (asksAbout.isEmpty()) {
+      QVERIFY(f.writeQuestions.isEmpty());
+      QVERIFY(WaitForEnd(w));
+      return;
+    }
+    QCOMPARE(f.writeQuestions.size(), 1);
+    const QString drive =
+        QString::fromStdString(w->Device()->CurrentDrive()->displayName).simplified();
+    QVERIFY2(f.writeQuestions[0].contains(drive), qPrintable(f.writeQuestions[0]));
+    QVERIFY2(f.writeQuestions[0].contains(" (" + asksAbout + " "), qPrintable(f.writeQuestions[0]));
+    // Cancelled: no test, and the window as it was (even a blank disc's write box).
+    QVERIFY(!w->TestRunning());
+    QCOMPARE(f.Panel(0), panel);
+    QCOMPARE(write->isChecked(), writeBox);
+    QCOMPARE(w->LastTestPage(), 127);
+    QVERIFY(f.Find<QAction>("cmdStartTest")->isEnabled());
+    QVERIFY(w->DiscWatcherActive());
+    QVERIFY(f.messages.isEmpty());
+  }
+
+  void DeclinedWriteKeepsTheLastResultsAndAcceptedWriteRuns() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"cd-r-blank"});
+    w->ShowPage(1);
+    ChooseLbaRange(f, 1, "0", "4000");
+    f.Find<QCheckBox>("chkWrite1")->setChecked(false);
+    f.Find<QAction>("cmdStartTest")->trigger();
+    QVERIFY(WaitForEnd(w));
+    const int points = f.Find<ChartView>("chATIP1")->PointCount();
+    QVERIFY(points > 0);
+
+    f.Find<QCheckBox>("chkWrite1")->setChecked(true);
+    f.Find<QAction>("cmdStartTest")->trigger();
+    QCOMPARE(f.writeQuestions.size(), 1);
+    QVERIFY(!w->TestRunning());
+    QCOMPARE(f.Find<ChartView>("chATIP1")->PointCount(), points);
+    QCOMPARE(f.Panel(0), QString("Done."));
+
+    f.writeAnswer = true;
+    f.Find<QAction>("cmdStartTest")->trigger();
+    QCOMPARE(f.writeQuestions.size(), 2);
+    QVERIFY(WaitForEnd(w));
+    QCOMPARE(f.Panel(0), QString("Done."));
+    QVERIFY(f.Find<ChartView>("chATIP1")->PointCount() > 0);
+  }
+
+  void DiscTakenOutWhileAskedIsNotWritten() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"cd-r-blank"});
+    w->ShowPage(1);
+    ChooseLbaRange(f, 1, "0", "4000");
+    f.Find<QCheckBox>("chkWrite1")->setChecked(true);
+    f.writeAnswer = true;
+    f.whileWriteAsked = [w] { QVERIFY(EjectTray(*w->Device())); };
+    f.Find<QAction>("cmdStartTest")->trigger();
+    QCOMPARE(f.writeQuestions.size(), 1);
+    QVERIFY(!w->TestRunning());
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains("Nothing was written"), qPrintable(f.messages[0]));
+    QCOMPARE(w->LastTestPage(), 127);
+  }
+
+  // The box a user sees: Enter and Esc cancel, only "Write" writes.
+  void WriteBoxDefaultsToCancel_data() {
+    QTest::addColumn<int>("key");  // 0: click "Write"
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Write") << 0 << true;
+  }
+  void WriteBoxDefaultsToCancel() {
+    QFETCH(int, key);
+    QFETCH(bool, writes);
+    UserDialogs dialogs;
+    std::string folder;
+    dialogs.FillDefaults(nullptr, &folder);
+    QTimer::singleShot(0, [key] {
+      QWidget* box = QApplication::activeModalWidget();
+      QVERIFY(box != nullptr);
+      QCOMPARE(box->objectName(), QString("WriteConfirmation"));
+      if (key == 0) {
+        box->findChild<QPushButton*>("cmdWrite")->click();
+      } else {
+        QTest::keyClick(box, Qt::Key(key));
+      }
+    });
+    QCOMPARE(dialogs.confirmWrite("Write the disc?"), writes);
   }
 
   void StopEndsTheScanWithCancelled() {

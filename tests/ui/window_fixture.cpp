@@ -29,6 +29,11 @@ MainWindow* WindowFixture::Open(DriveSource source) {
     questions << text;
     return answer;
   };
+  options.dialogs.confirmWrite = [this](const QString& question) {
+    writeQuestions << question;
+    if (whileWriteAsked) whileWriteAsked();
+    return writeAnswer;
+  };
   options.dialogs.noDrive = [this](const QString& reasons) -> std::optional<std::string> {
     noDriveReasons << reasons;
     if (noDriveChoices.empty()) return std::nullopt;

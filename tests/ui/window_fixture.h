@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,10 +39,13 @@ class WindowFixture {
   QString SettingsPath() const { return dir_.filePath("Dorvex.ini"); }
   dorvex::ui::QtSettingsStore& Store() { return *store_; }
 
-  QStringList messages;                                    // every box the window showed
-  QStringList questions;                                   // every question it asked
-  bool answer = true;                                      // the answer to them
-  QStringList noDriveReasons;                              // the no-drive messages
+  QStringList messages;                   // every box the window showed
+  QStringList questions;                  // every question it asked
+  bool answer = true;                     // the answer to them
+  QStringList writeQuestions;             // every question before a test that writes the disc
+  bool writeAnswer = false;               // its answer: Cancel unless a test says otherwise
+  std::function<void()> whileWriteAsked;  // what happens while that question is open
+  QStringList noDriveReasons;             // the no-drive messages
   std::vector<std::optional<std::string>> noDriveChoices;  // answers, in order; then quit
   std::optional<std::string> virtualDrivePick;
   QStringList inputs;                  // every input box: its prompt and starting value

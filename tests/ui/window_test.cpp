@@ -31,6 +31,17 @@ bool IsCdStatus(const QString& text) {
 class WindowTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The about window and the caption name the version the package is built with.
+  void AboutShowsThePackageVersion() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"cd-r"});
+    f.Find<QAction>("cmdAbout")->trigger();
+    auto* splash = f.Find<QWidget>("Splash");
+    QVERIFY(splash->isVisible());
+    QCOMPARE(f.Find<QLabel>("lblVer")->text(), QString(DORVEX_PACKAGE_VERSION));
+    QVERIFY(w->windowTitle().startsWith(QString("Dorvex v") + DORVEX_PACKAGE_VERSION + " "));
+  }
+
   void StartUpListsTheDrivesAndSetsUpTheFirstDisc() {
     WindowFixture f;
     MainWindow* w = f.Open({"cd-r", "dvd+r-dl"});

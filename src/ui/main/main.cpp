@@ -2,62 +2,99 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstring>
 
 #include "engines/journal/journal_file.h"
+#include "system/os_info.h"
 #include "ui/main/main_window.h"
 #include "ui/main/qt_settings_store.h"
 #include "virtual/virtual_backend.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName("Dorvex");
-  QApplication::setApplicationName("Dorvex");
+namespace {
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription("Judges optical drives and the discs in them.");
-  parser.addHelpOption();
-  const QCommandLineOption virtualDrive(
+struct Options {
+  QCommandLineOption virtualDrive{
       "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.",
-      "PROFILE");
-  const QCommandLineOption pace("pace", "Runs virtual time N times faster than real time.", "N");
-  parser.addOption(virtualDrive);
-  const QCommandLineOption screenshot(
-      "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE");
-  const QCommandLineOption page("page",
-                                "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).", "N");
-  const QCommandLineOption start("start", "Starts the test of the page once the window is up.");
-  parser.addOption(pace);
-  parser.addOption(screenshot);
-  parser.addOption(page);
-  parser.addOption(start);
+      "PROFILE"};
+  QCommandLineOption pace{"pace", "Runs virtual time N times faster than real time.", "N"};
+  QCommandLineOption screenshot{
+      "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE"};
+  QCommandLineOption page{"page", "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).",
+                          "N"};
+  QCommandLineOption start{"start", "Starts the test of the page once the window is up."};
+};
+
+void Describe(QCommandLineParser& parser, const Options& o) {
+  parser.setApplicationDescription(
+      "Judges optical drives and the discs in them.\n\nVirtual drives can also be named in "
+      "DORVEX_VIRTUAL_DRIVES (separated by commas). The command line program is dorvex-cli.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  for (const QCommandLineOption* option :
+       {&o.virtualDrive, &o.pace, &o.screenshot, &o.page, &o.start}) {
+    parser.addOption(*option);
+  }
+}
+
+// --help and --version print and end the program: they need no window, so no display either.
+bool AsksForText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    for (const char* flag : {"--help", "-h", "-?", "--help-all", "--version", "-v"}) {
+      if (std::strcmp(argv[i], flag) == 0) return true;
+    }
+  }
+  return false;
+}
+
+void NameApplication() {
+  QCoreApplication::setOrganizationName("Dorvex");
+  QCoreApplication::setApplicationName("Dorvex");
+  QCoreApplication::setApplicationVersion(QString::fromStdString(dorvex::OSInfo::FileVersion()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCommandLineParser parser;
+  const Options o;
+  Describe(parser, o);
+  if (AsksForText(argc, argv)) {
+    QCoreApplication app(argc, argv);
+    NameApplication();
+    parser.process(app);  // prints the text and exits
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  NameApplication();
   parser.process(app);
 
   std::vector<std::string> specs = dorvex::VirtualDrivesFromEnvironment();
-  for (const QString& spec : parser.values(virtualDrive)) specs.push_back(spec.toStdString());
+  for (const QString& spec : parser.values(o.virtualDrive)) specs.push_back(spec.toStdString());
 
   dorvex::ui::QtSettingsStore store;
   dorvex::ui::WindowOptions options;
-  options.source = dorvex::ui::DriveSource(specs, parser.value(pace).toDouble());
+  options.source = dorvex::ui::DriveSource(specs, parser.value(o.pace).toDouble());
   options.store = &store;
   options.journalFolder = dorvex::JournalFolder();
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
-  window.ShowPage(parser.value(page).toInt());
+  window.ShowPage(parser.value(o.page).toInt());
   window.show();
-  if (parser.isSet(screenshot)) {
+  if (parser.isSet(o.screenshot)) {
     // A picture of the window once it is idle: after the test when one was started.
-    const auto take = [&window, file = parser.value(screenshot)] {
+    const auto take = [&window, file = parser.value(o.screenshot)] {
       QTimer::singleShot(500, &window, [&window, file] {
         if (!window.grab().save(file)) qWarning("Cannot write %s", qPrintable(file));
         window.close();
       });
     };
-    if (parser.isSet(start)) {
+    if (parser.isSet(o.start)) {
       QObject::connect(&window, &dorvex::ui::MainWindow::TestFinished, &window, take);
     } else {
       take();
     }
   }
-  if (parser.isSet(start)) QTimer::singleShot(0, &window, [&window] { window.StartTest(); });
+  if (parser.isSet(o.start)) QTimer::singleShot(0, &window, [&window] { window.StartTest(); });
   return QApplication::exec();
 }

@@ -105,6 +105,8 @@ class MainWindow : public QMainWindow {
 
   // Tests.
   std::optional<std::string> ReadChoice(int page, int perfKind, TestChoice& choice);
+  // Asks before a test that writes the disc; true when it may start.
+  bool WriteConfirmed(const TestRequest& request);
   void TestBegins(int page);
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);

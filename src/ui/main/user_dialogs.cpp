@@ -3,8 +3,11 @@
 #include <QColorDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <memory>
 
 #include "ui/main/virtual_drive_dialog.h"
+#include "ui/main/write_confirmation.h"
 
 namespace dorvex::ui {
 
@@ -21,6 +24,14 @@ void UserDialogs::FillDefaults(QWidget* parent, std::string* lastFolder) {
   if (!ask) {
     ask = [parent](const QString& text) {
       return QMessageBox::question(parent, "Dorvex", text) == QMessageBox::Yes;
+    };
+  }
+  if (!confirmWrite) {
+    confirmWrite = [parent](const QString& question) {
+      const std::unique_ptr<QMessageBox> box(NewWriteConfirmationBox(parent, question));
+      box->exec();
+      return box->clickedButton() != nullptr &&
+             box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
     };
   }
   if (!noDrive) {

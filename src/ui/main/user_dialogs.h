@@ -17,6 +17,8 @@ struct UserDialogs {
   std::function<void(Icon, const QString& text)> show;
   // A yes/no question; true for yes.
   std::function<bool(const QString& text)> ask;
+  // Before a test that writes the disc: true only when the user chose to write.
+  std::function<bool(const QString& question)> confirmWrite;
   // The no-drive message: a virtual drive SPEC to open, or nothing to quit.
   std::function<std::optional<std::string>(const QString& reasons)> noDrive;
   // The "Virtual drive..." entry: a SPEC, or nothing when the user cancels.

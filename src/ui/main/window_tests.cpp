@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "drive/identify/disc_kind.h"
 #include "drive/identify/identify.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
@@ -16,6 +17,7 @@
 #include "ui/main/chart_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/range_group.h"
+#include "ui/main/write_confirmation.h"
 
 namespace dorvex::ui {
 
@@ -94,7 +96,6 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
     r.writeFirst = page == 1 && settingsPanes_.write1->isChecked();
   } else {
     r.perfKind = static_cast<PerfTestKind>(perfKind);
-    if (blank) settingsPanes_.write2->setChecked(true);
     r.writeTest = blank || settingsPanes_.write2->isChecked();
     r.simulation = settingsPanes_.testWrite->isChecked();
   }
@@ -112,6 +113,10 @@ void MainWindow::StartTest(int perfKind) {
       Tell(UserDialogs::Icon::kWarning, QString::fromStdString(*refusal));
     return;
   }
+  // Declined: nothing has changed yet, and nothing does.
+  if (!WriteConfirmed(choice.request)) return;
+  // A blank disc is always written: the box shows it.
+  if (page == 2 && choice.request.writeTest) settingsPanes_.write2->setChecked(true);
   DisableControls();
   if (page < 2) {
     const ScanStatusLabels& l = statusPanes_.scan[page];
@@ -131,6 +136,28 @@ void MainWindow::StartTest(int perfKind) {
   // Measuring the disc first may wait up to a minute for the drive: Esc stops that wait too.
   if (!choice.request.range) QApplication::setOverrideCursor(Qt::BusyCursor);
   lastTestPage_ = page;
+}
+
+bool MainWindow::WriteConfirmed(const TestRequest& request) {
+  const uint8_t kind = DetectDiscKind(*device_);
+  const DriveRecord* drive = device_->CurrentDrive();
+  const QString driveName =
+      drive != nullptr ? QString::fromStdString(drive->displayName) : drives_->currentText();
+  const QString disc = QString::fromStdString(DiscKindName(kind) + " " + disc_.description);
+  const auto question = WriteQuestion(request, driveName.simplified(), disc.simplified());
+  if (!question) return true;
+  // The disc watcher's commands wait while the question is open.
+  checkDisc_.stop();
+  bool write = options_.dialogs.confirmWrite(*question);
+  if (write && DetectDiscKind(*device_) != kind) {
+    // The user agreed to write the disc that was named, not one put in since.
+    Tell(UserDialogs::Icon::kWarning,
+         "The disc in the drive changed while you were asked. Nothing was written: start the "
+         "test again to write the new disc.");
+    write = false;
+  }
+  if (!write) checkDisc_.start();
+  return write;
 }
 
 void MainWindow::TestBegins(int page) {
