@@ -195,11 +195,12 @@ int RunPerf(Context& context, const PerfOptions& options) {
   if (dev == nullptr) return 1;
 
   // The seek tests each end with "Done.": it shows once.
+  StopOnInterrupt interrupts;
   const OutputOptions output = context.Output();
   StatusOutput status({.hideRepeats = true, .json = output.progressJson});
   const std::optional<PreparedTest> test =
       PrepareOrRefuse("perf", *dev, request, status, output.json);
-  if (!test) return 1;
+  if (!test) return NotPrepared();
   if (test->writeTest && IncludesRate(request.perfKind)) {
     if (test->blank && !options.write) {
       std::cerr << "The disc is blank: the transfer rate is written.\n";
@@ -208,7 +209,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
         !ConfirmWrite("This writes the disc in " + DriveName(*dev) +
                       " to its end and closes it (use --simulate for a test write). Write the "
                       "disc?")) {
-      return 1;
+      return NotPrepared();
     }
   }
 
@@ -221,7 +222,6 @@ int RunPerf(Context& context, const PerfOptions& options) {
   TestSession session(*dev, &listener);
   JournalTests(session, *dev);
   points.emplace(session, line, output);
-  StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Clear();
 

@@ -97,17 +97,18 @@ int RunAtip(Context& context, const AtipOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
+  StopOnInterrupt interrupts;
   const OutputOptions output = context.Output();
   StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
   const std::optional<PreparedTest> test =
       PrepareOrRefuse("scan-atip", *dev, request, status, output.json);
-  if (!test) return 1;
+  if (!test) return NotPrepared();
   const bool dvd = test->dvd;
   if (test->writesDisc && !options.yes &&
       !ConfirmWrite("This writes the " + Unpadded(DiscKindName(test->discKind)) + " in " +
                     DriveName(*dev) +
                     " from its next writable address and closes it. Write the disc?")) {
-    return 1;
+    return NotPrepared();
   }
 
   ProgressLine line([dvd](const Figures& f) { return ProgressText(f, dvd); },
@@ -116,7 +117,6 @@ int RunAtip(Context& context, const AtipOptions& options) {
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
   JournalTests(session, *dev);
-  StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Finish();
 

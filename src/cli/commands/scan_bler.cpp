@@ -150,11 +150,12 @@ int RunBler(Context& context, const BlerOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
+  StopOnInterrupt interrupts;
   const OutputOptions output = context.Output();
   StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
   const std::optional<PreparedTest> test =
       PrepareOrRefuse("scan-bler", *dev, request, status, output.json);
-  if (!test) return 1;
+  if (!test) return NotPrepared();
   const ErrorRateLayout layout = test->layout;
 
   ProgressLine line([dvd = layout.isDvd](const Figures& f) { return ProgressText(f, dvd); },
@@ -163,7 +164,6 @@ int RunBler(Context& context, const BlerOptions& options) {
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
   JournalTests(session, *dev);
-  StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Finish();
 

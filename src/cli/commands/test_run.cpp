@@ -2,10 +2,13 @@
 // report of the end.
 #include "cli/commands/test_run.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -67,10 +70,34 @@ void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
   session.Wait();
 }
 
+namespace {
+
+// Waits for a line typed on the terminal, or for a stop: the signal handler restarts the read,
+// so a Ctrl-C at the question would otherwise wait for Enter.
+bool TypedBeforeStop() {
+  if (isatty(STDIN_FILENO) == 0) return true;
+  for (;;) {
+    if (stopRequested.load()) return false;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, 100);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+  }
+}
+
+}  // namespace
+
+bool StopRequested() {
+  return stopRequested.load();
+}
+
+int NotPrepared() {
+  return stopRequested.load() ? 130 : 1;
+}
+
 bool Confirm(const std::string& question) {
   std::cerr << question << " [y/N] " << std::flush;
   std::string answer;
-  if (!std::getline(std::cin, answer)) {
+  if (!TypedBeforeStop() || !std::getline(std::cin, answer)) {
     std::cerr << "\n";
     return false;
   }
@@ -91,8 +118,11 @@ std::string DriveName(AtapiDevice& dev) {
 
 std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
                                              StatusOutput& status, std::string* refusal) {
-  Preparation preparation =
-      PrepareTest(dev, request, [&status](const std::string& text) { status.SetStatusText(text); });
+  // A Ctrl-C while the disc is measured (up to a minute on a real drive) ends the wait.
+  Preparation preparation = PrepareTest(
+      dev, request, [&status](const std::string& text) { status.SetStatusText(text); },
+      &stopRequested);
+  if (!preparation.test && stopRequested.load()) preparation.refusal = "Cancelled.";
   if (!preparation.test) {
     std::cerr << preparation.refusal << "\n";
     if (refusal != nullptr) *refusal = preparation.refusal;

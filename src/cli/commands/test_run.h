@@ -14,7 +14,8 @@
 // test to stop, a write asks for the user's word first, and the end is reported alike.
 namespace dorvex::cli {
 
-// While it lives, SIGINT, SIGTERM and SIGHUP ask the running test to stop. Further ones
+// While it lives, SIGINT, SIGTERM and SIGHUP ask the test to stop (also its checks before it,
+// and a question to the user; make it before them). Further ones
 // change nothing: the program ends only after the drive has left its measuring mode, a
 // written disc is closed and the result files are written (SIGQUIT still ends it at once).
 // A stop also ends the pacing of virtual drives, so the closing steps never wait on it.
@@ -33,6 +34,12 @@ class StopOnInterrupt {
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction old_[std::size(kSignals)]{};
 };
+
+// A stop was asked for (by a signal while a StopOnInterrupt lives).
+bool StopRequested();
+// The exit status of a test that did not get past its checks: 130 when the user stopped them,
+// otherwise 1.
+int NotPrepared();
 
 // Asks `question` followed by " [y/N] " on standard error and reads an answer from standard
 // input; only "y" or "yes" (any case) agree. No answer (end of input) is a no.
