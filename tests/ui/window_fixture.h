@@ -47,6 +47,10 @@ class WindowFixture {
   QStringList inputs;                  // every input box: its prompt and starting value
   std::optional<QString> inputAnswer;  // the text typed there (nothing: cancelled)
   std::optional<uint32_t> colourPick;  // the colour chosen (nothing: cancelled)
+  QStringList saveFilters;             // the save dialog's type list, when it was shown
+  int saveDialogs = 0;                 // how often it was shown
+  std::optional<dorvex::ui::UserDialogs::SaveChoice> saveChoice;  // nothing: cancelled
+  std::optional<QString> soundPick;                               // nothing: cancelled
 
  private:
   QTemporaryDir dir_;

@@ -16,16 +16,20 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Judges optical drives and the discs in them.");
   parser.addHelpOption();
   const QCommandLineOption virtualDrive(
-      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.", "PROFILE");
+      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.",
+      "PROFILE");
   const QCommandLineOption pace("pace", "Runs virtual time N times faster than real time.", "N");
   parser.addOption(virtualDrive);
   const QCommandLineOption screenshot(
       "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE");
+  const QCommandLineOption report(
+      "report", "Saves the page's report image to FILE once it is idle, then quits.", "FILE");
   const QCommandLineOption page("page",
                                 "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).", "N");
   const QCommandLineOption start("start", "Starts the test of the page once the window is up.");
   parser.addOption(pace);
   parser.addOption(screenshot);
+  parser.addOption(report);
   parser.addOption(page);
   parser.addOption(start);
   parser.process(app);
@@ -41,11 +45,18 @@ int main(int argc, char** argv) {
   if (!window.Start()) return 0;
   window.ShowPage(parser.value(page).toInt());
   window.show();
-  if (parser.isSet(screenshot)) {
-    // A picture of the window once it is idle: after the test when one was started.
-    const auto take = [&window, file = parser.value(screenshot)] {
-      QTimer::singleShot(500, &window, [&window, file] {
-        if (!window.grab().save(file)) qWarning("Cannot write %s", qPrintable(file));
+  if (parser.isSet(screenshot) || parser.isSet(report)) {
+    // A picture of the window, or its report image, once it is idle: after the test when one
+    // was started.
+    const auto take = [&window, shot = parser.value(screenshot), file = parser.value(report),
+                       shown = parser.value(page).toInt()] {
+      QTimer::singleShot(500, &window, [&window, shot, file, shown] {
+        if (!shot.isEmpty() && !window.grab().save(shot)) {
+          qWarning("Cannot write %s", qPrintable(shot));
+        }
+        if (!file.isEmpty() && !window.ReportImage(shown).save(file)) {
+          qWarning("Cannot write %s", qPrintable(file));
+        }
         window.close();
       });
     };

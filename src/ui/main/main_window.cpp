@@ -75,8 +75,9 @@ std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& 
 MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
   setObjectName("frmMain");
-  setWindowTitle(
-      QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion())));
+  idleTitle_ =
+      QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion()));
+  setWindowTitle(idleTitle_);
   setMinimumWidth(200);
   BuildMenus();
   BuildToolBar();

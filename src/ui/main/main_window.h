@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "drive/atapi_device.h"
+#include "engines/results/result_files.h"
 #include "system/settings_store.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/drive_source.h"
+#include "ui/main/results/report_image.h"
+#include "ui/main/results/save_types.h"
 #include "ui/main/settings_panes.h"
 #include "ui/main/status_panes.h"
 #include "ui/main/test_control.h"
@@ -69,6 +72,11 @@ class MainWindow : public QMainWindow {
   // The tool bar's commands on the shown page's two charts.
   void CombineCharts();
   void SplitCharts();
+  // "Save test result" (cmdSave): the report image or the data files of the last test.
+  void SaveResult();
+  // The report image of a page and its header lines below the caption and date.
+  QImage ReportImage(int page);
+  std::vector<std::string> ReportLines(int page);
 
  Q_SIGNALS:
   // A test has ended and the window is idle again.
@@ -121,7 +129,14 @@ class MainWindow : public QMainWindow {
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
 
+  // Saving (results/window_save.cpp).
+  FileResult WriteResult(int page, SaveType type, const std::filesystem::path& file);
+  std::vector<ReportChart> ReportCharts(int page);
+  // Which lists the error-rate page's results fill.
+  ErrorRateLayout ShownLayout() const;
+
   WindowOptions options_;
+  QString idleTitle_;
   std::unique_ptr<AtapiDevice> device_;
   WindowSettings settings_;
   DiscSetup disc_;

@@ -122,9 +122,8 @@ void MainWindow::BuildToolBar() {
   connect(startTest_, &QAction::triggered, this, [this] { StartTest(0); });
   connect(stopTest_, &QAction::triggered, this, &MainWindow::StopTest);
   connect(checkUpdate_, &QAction::triggered, this, &MainWindow::CheckUpdate);
-  for (QAction* later : {save_, setup_}) {
-    connect(later, &QAction::triggered, this, &MainWindow::NotYet);
-  }
+  connect(save_, &QAction::triggered, this, &MainWindow::SaveResult);
+  connect(setup_, &QAction::triggered, this, &MainWindow::NotYet);
 }
 
 void MainWindow::BuildPages() {
