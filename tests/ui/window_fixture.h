@@ -51,6 +51,9 @@ class WindowFixture {
   int saveDialogs = 0;                 // how often it was shown
   std::optional<dorvex::ui::UserDialogs::SaveChoice> saveChoice;  // nothing: cancelled
   std::optional<QString> soundPick;                               // nothing: cancelled
+  QStringList sounds;                                             // every sound played
+  QStringList notices;                                            // every desktop notice
+  qint64 longTestMs = 30000;  // a test this long ending unseen gets a notice
 
  private:
   QTemporaryDir dir_;

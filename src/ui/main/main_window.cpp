@@ -84,6 +84,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildPages();
   BuildStatusBar();
   BuildChartMenus();
+  BuildTray();
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
@@ -300,6 +301,7 @@ void MainWindow::SetIdle(bool idle) {
 
 void MainWindow::EnableControls() {
   SetIdle(true);
+  ShowIdleTitle();
   checkDisc_.start();
   if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
 }
@@ -338,10 +340,6 @@ void MainWindow::SetDiscStatus(const QString& text) {
 
 void MainWindow::Tell(UserDialogs::Icon icon, const QString& text) {
   options_.dialogs.show(icon, text);
-}
-
-void MainWindow::NotYet() {
-  Tell(UserDialogs::Icon::kInformation, "This part of Dorvex is not built yet.");
 }
 
 void MainWindow::ShowSplash(bool atStartUp) {

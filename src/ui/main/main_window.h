@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -23,6 +24,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QSystemTrayIcon;
 
 namespace dorvex::ui {
 
@@ -34,6 +36,10 @@ struct WindowOptions {
   SettingsStore* store = nullptr;  // not owned; outlives the window
   UserDialogs dialogs;             // empty hooks open boxes
   bool splash = true;
+  // Plays the scan-done sound; empty: through Qt Multimedia.
+  std::function<void(const QString& file)> playSound;
+  // A test at least this long that ends while the window is not active gets a desktop notice.
+  qint64 longTestMs = 30000;
 };
 
 // The main window: drive choice and transport, the three function pages with their settings and
@@ -54,6 +60,8 @@ class MainWindow : public QMainWindow {
   int LastTestPage() const { return lastTestPage_; }
   bool TestRunning() const { return control_->Running(); }
   bool DiscWatcherActive() const { return checkDisc_.isActive(); }
+  // The title (and tray tip) follow the running test: the window was minimised.
+  bool TrayUpdatesActive() const { return updateTray_.isActive(); }
 
   // Operations of the window (also reached from menus and buttons).
   void SetupForDisc();
@@ -77,6 +85,9 @@ class MainWindow : public QMainWindow {
   // The report image of a page and its header lines below the caption and date.
   QImage ReportImage(int page);
   std::vector<std::string> ReportLines(int page);
+  // The setup and thanks windows (cmdSetup, cmdThanks), modal.
+  void OpenSetup();
+  void OpenThanks();
 
  Q_SIGNALS:
   // A test has ended and the window is idle again.
@@ -84,6 +95,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Minimised: to the tray where there is one, with the progress in the title and tray tip.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Building the window.
@@ -120,7 +133,6 @@ class MainWindow : public QMainWindow {
   BarColours ColoursOf(int page) const;
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
-  void NotYet();
   // Opens the dialog behind a menu entry (cmdDiscInfo, cmdDriveInfo, cmdDiscLib, cmdRPC,
   // cmdBitSetting) for the selected drive.
   void OpenDialog(const QString& name);
@@ -128,6 +140,13 @@ class MainWindow : public QMainWindow {
   void CheckUpdate();
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
+
+  // Tray, title and sound (window_tray.cpp).
+  void BuildTray();
+  void UpdateTray();  // tmrUpdateTray
+  void RestoreFromTray();
+  void ShowIdleTitle();
+  void TestEndNotice(int page);
 
   // Saving (results/window_save.cpp).
   FileResult WriteResult(int page, SaveType type, const std::filesystem::path& file);
@@ -161,6 +180,9 @@ class MainWindow : public QMainWindow {
   bool sizeCheckRunning_ = false;
   std::atomic<bool> sizeStop_{false};
   TestControl* control_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;  // null where the desktop has no tray
+  QTimer updateTray_;
+  QElapsedTimer testClock_;  // since the last start
 };
 
 }  // namespace dorvex::ui

@@ -40,6 +40,10 @@ struct UserDialogs {
   // A sound file to play when a test ends; nothing on cancel.
   std::function<std::optional<QString>(const QString& current)> pickSoundFile;
 
+  // A desktop notice that a long test ended while the window was not active; empty: the tray's
+  // message, or the window asks for attention where there is no tray.
+  std::function<void(const QString& text)> notify;
+
   // Boxes owned by `parent` for every hook left empty; the file picker starts in and updates
   // `lastFolder`.
   void FillDefaults(QWidget* parent, std::string* lastFolder);
