@@ -92,8 +92,8 @@ std::optional<QByteArray> EncodeReport(const QImage& image, SaveType type, QStri
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
-  // 24 bits a pixel: the colours of the header and charts, no alpha channel.
-  if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
+  // An image without alpha is written as 24 bits a pixel by every format.
+  if (!writer.write(image)) {
     error = writer.errorString();
     return std::nullopt;
   }
