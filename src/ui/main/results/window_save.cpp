@@ -73,9 +73,13 @@ void MainWindow::SaveResult() {
   }
   const FileResult saved = WriteResult(page, type, file);
   if (!saved.ok) {
-    Tell(UserDialogs::Icon::kError, QString::fromStdString(saved.message) +
-                                        "\n\nNothing was changed. Choose another folder, or "
-                                        "make room on the disk, and save again.");
+    QString text = QString::fromStdString(saved.message);
+    if (text.startsWith("Unable to create file !")) {
+      text +=
+          "\n\nNothing was changed. Choose another folder, or make room on the disk, and "
+          "save again.";
+    }
+    Tell(UserDialogs::Icon::kError, text);
     ShowStatus("Not saved.");
     return;
   }
