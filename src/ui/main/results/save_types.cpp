@@ -13,6 +13,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The dialog's entries in type order.
+struct TypeEntry {
+  const char* filter;
+  const char* suffix;
+};
+constexpr TypeEntry kTypes[] = {
+    {"Portable Network Graphics(*.png)", "png"},
+    {"Bit Map Files(*.bmp)", "bmp"},
+    {"Jpeg Files(*.jpg)", "jpg"},
+    {"Comma Separated Values(*.csv)", "csv"},
+    {"Raw Data(*.raw)", "raw"},
+};
+
 }  // namespace
 
 std::vector<SaveType> SaveTypesOf(int page) {
@@ -29,35 +42,11 @@ std::vector<SaveType> SaveTypesOf(int page) {
 }
 
 std::string SaveTypeFilter(SaveType type) {
-  switch (type) {
-    case SaveType::kPng:
-      return "Portable Network Graphics(*.png)";
-    case SaveType::kBmp:
-      return "Bit Map Files(*.bmp)";
-    case SaveType::kJpeg:
-      return "Jpeg Files(*.jpg)";
-    case SaveType::kCsv:
-      return "Comma Separated Values(*.csv)";
-    case SaveType::kRaw:
-      return "Raw Data(*.raw)";
-  }
-  return {};
+  return kTypes[static_cast<size_t>(type) - 1].filter;
 }
 
 std::string SaveTypeSuffix(SaveType type) {
-  switch (type) {
-    case SaveType::kPng:
-      return "png";
-    case SaveType::kBmp:
-      return "bmp";
-    case SaveType::kJpeg:
-      return "jpg";
-    case SaveType::kCsv:
-      return "csv";
-    case SaveType::kRaw:
-      return "raw";
-  }
-  return {};
+  return kTypes[static_cast<size_t>(type) - 1].suffix;
 }
 
 bool IsImageType(SaveType type) {
