@@ -320,6 +320,21 @@ class SaveTest : public QObject {
     QCOMPARE(w->ReportImage(2).size(), QSize(perf->width(), 180 + perf->height()));
   }
 
+  void HiddenPageLaidOutAsTheShownOne() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"cd-r"});
+    w->resize(1300, 900);
+    QTest::qWait(50);
+    auto* b1 = f.Find<ChartView>("chBLER1");
+    auto* a1 = f.Find<ChartView>("chATIP1");
+    auto* a2 = f.Find<ChartView>("chATIP2");
+    // The ATER/ADER page was never shown: its charts take the size they would have there.
+    const QImage image = w->ReportImage(1);
+    QCOMPARE(a1->size(), b1->size());
+    QCOMPARE(image.size(), QSize(b1->width(), ReportHeaderHeight(w->ReportLines(1).size()) +
+                                                  a1->height() + a2->height()));
+  }
+
   void DvdAndGrooveHeaders() {
     WindowFixture f;
     MainWindow* w = f.Open({"dvd+r"});
