@@ -54,6 +54,7 @@ class WindowFixture {
   QStringList sounds;                                             // every sound played
   QStringList notices;                                            // every desktop notice
   qint64 longTestMs = 30000;  // a test this long ending unseen gets a notice
+  std::string journalFolder;  // where tests are journalled (empty: nowhere)
 
  private:
   QTemporaryDir dir_;

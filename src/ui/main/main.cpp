@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "engines/journal/journal_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/qt_settings_store.h"
 #include "virtual/virtual_backend.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   dorvex::ui::WindowOptions options;
   options.source = dorvex::ui::DriveSource(specs, parser.value(pace).toDouble());
   options.store = &store;
+  options.journalFolder = dorvex::JournalFolder();
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
   window.ShowPage(parser.value(page).toInt());

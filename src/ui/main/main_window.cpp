@@ -86,6 +86,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildChartMenus();
   BuildTray();
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
   connect(control_, &TestControl::Finished, this, &MainWindow::TestDone);
@@ -125,6 +126,7 @@ bool MainWindow::Start() {
   starting_ = false;
   started_ = true;
   if (splash_ != nullptr) splash_->StartTimer();
+  OfferRecovery();
   return true;
 }
 

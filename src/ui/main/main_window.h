@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 
 #include "drive/atapi_device.h"
@@ -40,6 +41,8 @@ struct WindowOptions {
   std::function<void(const QString& file)> playSound;
   // A test at least this long that ends while the window is not active gets a desktop notice.
   qint64 longTestMs = 30000;
+  // Where the tests' journals go, and unfinished ones are looked for (empty: no journals).
+  std::filesystem::path journalFolder;
 };
 
 // The main window: drive choice and transport, the three function pages with their settings and
@@ -127,6 +130,10 @@ class MainWindow : public QMainWindow {
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);
   void RemoveSpike();
+  // `wholeRange`: the scan ran to its end (a part of a disc proves no pass).
+  void ShowVerdict(const TestResults& results, bool wholeRange);
+  // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
+  void OfferRecovery();
   // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
   void DeleteHighest(int chart);
   uint32_t* LineColour(int chart);
