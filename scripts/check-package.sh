@@ -26,6 +26,8 @@ if grep -v " ./usr/" <<<"$contents" | grep -qv " ./\$"; then
   exit 1
 fi
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no Qt dependency" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q fonts-dejavu-core ||
+  { echo "no dependency on the report image's font" >&2; exit 1; }
 
 # The files as installed.
 tree=$(mktemp -d)

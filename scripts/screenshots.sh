@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the window and its dialogs for the docs, taken under a virtual X server (Xvfb) so
 # they can be made again on any machine: docs/images/window-bler.png (after an error-rate scan
-# of a virtual DVD+R DL), docs/images/window-performance.png (after a transfer-rate and seek
-# test), and the disc information and drive information dialogs.
+# of a virtual DVD+R DL) with its report image report-dvd.png, window-bler-cd.png (after a scan
+# of a CD-R with an unreadable stretch) with report-cd.png, docs/images/window-performance.png
+# (after a transfer-rate and seek test), and the disc information and drive information
+# dialogs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -21,7 +23,10 @@ shoot() {
     "$root/build/release/src/ui/main/dorvex" --screenshot "$root/docs/images/$file" "$@"
   echo "docs/images/$file"
 }
-shoot window-bler.png --virtual-drive dvd+r-dl --page 0 --start
+shoot window-bler.png --virtual-drive dvd+r-dl --page 0 --start \
+  --report "$root/docs/images/report-dvd.png"
+shoot window-bler-cd.png --virtual-drive "$root/scripts/worn-cd-r.json" --page 0 --start \
+  --report "$root/docs/images/report-cd.png"
 shoot window-performance.png --virtual-drive cd-r --page 2 --start
 
 # The disc information and drive information dialogs.

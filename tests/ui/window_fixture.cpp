@@ -47,6 +47,15 @@ MainWindow* WindowFixture::Open(DriveSource source) {
     return inputAnswer;
   };
   options.dialogs.pickColour = [this](uint32_t) { return colourPick; };
+  options.dialogs.pickSaveFile = [this](const QStringList& filters) {
+    saveFilters = filters;
+    ++saveDialogs;
+    return saveChoice;
+  };
+  options.dialogs.pickSoundFile = [this](const QString&) { return soundPick; };
+  options.dialogs.notify = [this](const QString& text) { notices << text; };
+  options.playSound = [this](const QString& file) { sounds << file; };
+  options.longTestMs = longTestMs;
   window_ = std::make_unique<MainWindow>(std::move(options));
   if (!window_->Start()) return nullptr;
   window_->show();

@@ -51,7 +51,14 @@ class WindowFixture {
   QStringList inputs;                  // every input box: its prompt and starting value
   std::optional<QString> inputAnswer;  // the text typed there (nothing: cancelled)
   std::optional<uint32_t> colourPick;  // the colour chosen (nothing: cancelled)
-  std::string journalFolder;           // where tests are journalled (empty: nowhere)
+  QStringList saveFilters;             // the save dialog's type list, when it was shown
+  int saveDialogs = 0;                 // how often it was shown
+  std::optional<dorvex::ui::UserDialogs::SaveChoice> saveChoice;  // nothing: cancelled
+  std::optional<QString> soundPick;                               // nothing: cancelled
+  QStringList sounds;                                             // every sound played
+  QStringList notices;                                            // every desktop notice
+  qint64 longTestMs = 30000;  // a test this long ending unseen gets a notice
+  std::string journalFolder;  // where tests are journalled (empty: nowhere)
 
  private:
   QTemporaryDir dir_;

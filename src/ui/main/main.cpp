@@ -19,6 +19,8 @@ struct Options {
   QCommandLineOption pace{"pace", "Runs virtual time N times faster than real time.", "N"};
   QCommandLineOption screenshot{
       "screenshot", "Saves a picture of the window to FILE once it is idle, then quits.", "FILE"};
+  QCommandLineOption report{
+      "report", "Saves the page's report image to FILE once it is idle, then quits.", "FILE"};
   QCommandLineOption page{"page", "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).",
                           "N"};
   QCommandLineOption start{"start", "Starts the test of the page once the window is up."};
@@ -31,7 +33,7 @@ void Describe(QCommandLineParser& parser, const Options& o) {
   parser.addHelpOption();
   parser.addVersionOption();
   for (const QCommandLineOption* option :
-       {&o.virtualDrive, &o.pace, &o.screenshot, &o.page, &o.start}) {
+       {&o.virtualDrive, &o.pace, &o.screenshot, &o.report, &o.page, &o.start}) {
     parser.addOption(*option);
   }
 }
@@ -81,11 +83,18 @@ int main(int argc, char** argv) {
   if (!window.Start()) return 0;
   window.ShowPage(parser.value(o.page).toInt());
   window.show();
-  if (parser.isSet(o.screenshot)) {
-    // A picture of the window once it is idle: after the test when one was started.
-    const auto take = [&window, file = parser.value(o.screenshot)] {
-      QTimer::singleShot(500, &window, [&window, file] {
-        if (!window.grab().save(file)) qWarning("Cannot write %s", qPrintable(file));
+  if (parser.isSet(o.screenshot) || parser.isSet(o.report)) {
+    // A picture of the window, or its report image, once it is idle: after the test when one
+    // was started.
+    const auto take = [&window, shot = parser.value(o.screenshot), file = parser.value(o.report),
+                       shown = parser.value(o.page).toInt()] {
+      QTimer::singleShot(500, &window, [&window, shot, file, shown] {
+        if (!shot.isEmpty() && !window.grab().save(shot)) {
+          qWarning("Cannot write %s", qPrintable(shot));
+        }
+        if (!file.isEmpty() && !window.ReportImage(shown).save(file)) {
+          qWarning("Cannot write %s", qPrintable(file));
+        }
         window.close();
       });
     };

@@ -75,14 +75,16 @@ std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& 
 MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
   setObjectName("frmMain");
-  setWindowTitle(
-      QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion())));
+  idleTitle_ =
+      QString("Dorvex v%1 - Designed by Ardo").arg(QString::fromStdString(OSInfo::FileVersion()));
+  setWindowTitle(idleTitle_);
   setMinimumWidth(200);
   BuildMenus();
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
   BuildChartMenus();
+  BuildTray();
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
   control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
@@ -301,6 +303,7 @@ void MainWindow::SetIdle(bool idle) {
 
 void MainWindow::EnableControls() {
   SetIdle(true);
+  ShowIdleTitle();
   checkDisc_.start();
   if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
 }
@@ -339,10 +342,6 @@ void MainWindow::SetDiscStatus(const QString& text) {
 
 void MainWindow::Tell(UserDialogs::Icon icon, const QString& text) {
   options_.dialogs.show(icon, text);
-}
-
-void MainWindow::NotYet() {
-  Tell(UserDialogs::Icon::kInformation, "This part of Dorvex is not built yet.");
 }
 
 void MainWindow::ShowSplash(bool atStartUp) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -8,9 +9,12 @@
 #include <memory>
 
 #include "drive/atapi_device.h"
+#include "engines/results/result_files.h"
 #include "system/settings_store.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/drive_source.h"
+#include "ui/main/results/report_image.h"
+#include "ui/main/results/save_types.h"
 #include "ui/main/settings_panes.h"
 #include "ui/main/status_panes.h"
 #include "ui/main/test_control.h"
@@ -21,6 +25,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QSystemTrayIcon;
 
 namespace dorvex::ui {
 
@@ -32,6 +37,10 @@ struct WindowOptions {
   SettingsStore* store = nullptr;  // not owned; outlives the window
   UserDialogs dialogs;             // empty hooks open boxes
   bool splash = true;
+  // Plays the scan-done sound; empty: through Qt Multimedia.
+  std::function<void(const QString& file)> playSound;
+  // A test at least this long that ends while the window is not active gets a desktop notice.
+  qint64 longTestMs = 30000;
   // Where the tests' journals go, and unfinished ones are looked for (empty: no journals).
   std::filesystem::path journalFolder;
 };
@@ -54,6 +63,8 @@ class MainWindow : public QMainWindow {
   int LastTestPage() const { return lastTestPage_; }
   bool TestRunning() const { return control_->Running(); }
   bool DiscWatcherActive() const { return checkDisc_.isActive(); }
+  // The title (and tray tip) follow the running test: the window was minimised.
+  bool TrayUpdatesActive() const { return updateTray_.isActive(); }
 
   // Operations of the window (also reached from menus and buttons).
   void SetupForDisc();
@@ -72,6 +83,14 @@ class MainWindow : public QMainWindow {
   // The tool bar's commands on the shown page's two charts.
   void CombineCharts();
   void SplitCharts();
+  // "Save test result" (cmdSave): the report image or the data files of the last test.
+  void SaveResult();
+  // The report image of a page and its header lines below the caption and date.
+  QImage ReportImage(int page);
+  std::vector<std::string> ReportLines(int page);
+  // The setup and thanks windows (cmdSetup, cmdThanks), modal.
+  void OpenSetup();
+  void OpenThanks();
 
  Q_SIGNALS:
   // A test has ended and the window is idle again.
@@ -79,6 +98,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Minimised: to the tray where there is one, with the progress in the title and tray tip.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Building the window.
@@ -121,7 +142,6 @@ class MainWindow : public QMainWindow {
   BarColours ColoursOf(int page) const;
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
-  void NotYet();
   // Opens the dialog behind a menu entry (cmdDiscInfo, cmdDriveInfo, cmdDiscLib, cmdRPC,
   // cmdBitSetting) for the selected drive.
   void OpenDialog(const QString& name);
@@ -130,7 +150,21 @@ class MainWindow : public QMainWindow {
   void ShowSplash(bool atStartUp);
   void Tell(UserDialogs::Icon icon, const QString& text);
 
+  // Tray, title and sound (window_tray.cpp).
+  void BuildTray();
+  void UpdateTray();  // tmrUpdateTray
+  void RestoreFromTray();
+  void ShowIdleTitle();
+  void TestEndNotice(int page);
+
+  // Saving (results/window_save.cpp).
+  FileResult WriteResult(int page, SaveType type, const std::filesystem::path& file);
+  std::vector<ReportChart> ReportCharts(int page);
+  // Which lists the error-rate page's results fill.
+  ErrorRateLayout ShownLayout() const;
+
   WindowOptions options_;
+  QString idleTitle_;
   std::unique_ptr<AtapiDevice> device_;
   WindowSettings settings_;
   DiscSetup disc_;
@@ -155,6 +189,9 @@ class MainWindow : public QMainWindow {
   bool sizeCheckRunning_ = false;
   std::atomic<bool> sizeStop_{false};
   TestControl* control_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;  // null where the desktop has no tray
+  QTimer updateTray_;
+  QElapsedTimer testClock_;  // since the last start
 };
 
 }  // namespace dorvex::ui

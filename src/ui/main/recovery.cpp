@@ -94,6 +94,8 @@ void MainWindow::OfferRecovery() {
     charts_[4]->Clear();
   }
   control_->ShowResults(results, choice);
+  // "Save test result" saves the recovered scan as the last test.
+  lastTestPage_ = choice.page;
   if (choice.page < 2) {
     const ScanStatusLabels& l = statusPanes_.scan[choice.page];
     ResetScanLabels(l);

@@ -66,6 +66,8 @@ class TestControl : public QObject {
   const TestOutcome& Outcome() const { return session_->Outcome(); }
   const std::optional<PreparedTest>& Prepared() const { return session_->Prepared(); }
   const TestChoice& Choice() const { return choice_; }
+  // The choices of the test whose results a page shows.
+  const TestChoice& ShownChoice(int page) const { return shownChoice_[page]; }
   // The last test got past its checks and ran (its page shows its results).
   bool Ran() const { return testing_; }
 

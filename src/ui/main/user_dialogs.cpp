@@ -1,6 +1,8 @@
 #include "ui/main/user_dialogs.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +59,31 @@ void UserDialogs::FillDefaults(QWidget* parent, std::string* lastFolder) {
       const QColor c = QColorDialog::getColor(start, parent);
       if (!c.isValid()) return std::nullopt;
       return static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    };
+  }
+  if (!pickSaveFile) {
+    pickSaveFile = [parent, lastFolder](const QStringList& filters) -> std::optional<SaveChoice> {
+      QFileDialog dialog(parent, "Save test result", QString::fromStdString(*lastFolder));
+      dialog.setObjectName("diagSave");
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setNameFilters(filters);
+      dialog.selectNameFilter(filters.value(0));
+      // The window asks before replacing, once the name carries the type's suffix.
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+      }
+      const QString file = dialog.selectedFiles().front();
+      *lastFolder = QFileInfo(file).absolutePath().toStdString();
+      return SaveChoice{file, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+    };
+  }
+  if (!pickSoundFile) {
+    pickSoundFile = [parent](const QString& current) -> std::optional<QString> {
+      const QString file = QFileDialog::getOpenFileName(parent, "Scan done sound", current,
+                                                        "Wav files (*.wav *.WAV)");
+      if (file.isEmpty()) return std::nullopt;
+      return file;
     };
   }
   if (!pickVirtualDrive) {

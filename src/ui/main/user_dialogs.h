@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,21 @@ struct UserDialogs {
       input;
   // A colour (0x00BBGGRR) starting from `current`; nothing on cancel.
   std::function<std::optional<uint32_t>(uint32_t current)> pickColour;
+
+  // "Save test result": the file name and the chosen entry of `filters` (from 0), starting in
+  // the last folder; nothing on cancel. Replacing a file is asked afterwards through `ask`,
+  // once the name has the type's suffix.
+  struct SaveChoice {
+    QString file;
+    int filter = 0;
+  };
+  std::function<std::optional<SaveChoice>(const QStringList& filters)> pickSaveFile;
+  // A sound file to play when a test ends; nothing on cancel.
+  std::function<std::optional<QString>(const QString& current)> pickSoundFile;
+
+  // A desktop notice that a long test ended while the window was not active; empty: the tray's
+  // message, or the window asks for attention where there is no tray.
+  std::function<void(const QString& text)> notify;
 
   // Boxes owned by `parent` for every hook left empty; the file picker starts in and updates
   // `lastFolder`.

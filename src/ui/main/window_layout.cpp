@@ -76,7 +76,7 @@ void MainWindow::BuildMenus() {
     connect(findChild<QAction*>(dialog), &QAction::triggered, this,
             [this, dialog] { OpenDialog(dialog); });
   }
-  connect(findChild<QAction*>("cmdThanks"), &QAction::triggered, this, &MainWindow::NotYet);
+  connect(findChild<QAction*>("cmdThanks"), &QAction::triggered, this, &MainWindow::OpenThanks);
   // The menu items do not check themselves: the window checks the transport in use.
   connect(aspiDriver_, &QAction::triggered, this, [this] {
     UpdateDriverMenu();
@@ -122,9 +122,8 @@ void MainWindow::BuildToolBar() {
   connect(startTest_, &QAction::triggered, this, [this] { StartTest(0); });
   connect(stopTest_, &QAction::triggered, this, &MainWindow::StopTest);
   connect(checkUpdate_, &QAction::triggered, this, &MainWindow::CheckUpdate);
-  for (QAction* later : {save_, setup_}) {
-    connect(later, &QAction::triggered, this, &MainWindow::NotYet);
-  }
+  connect(save_, &QAction::triggered, this, &MainWindow::SaveResult);
+  connect(setup_, &QAction::triggered, this, &MainWindow::OpenSetup);
 }
 
 void MainWindow::BuildPages() {

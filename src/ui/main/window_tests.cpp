@@ -136,6 +136,7 @@ void MainWindow::StartTest(int perfKind) {
   // Measuring the disc first may wait up to a minute for the drive: Esc stops that wait too.
   if (!choice.request.range) QApplication::setOverrideCursor(Qt::BusyCursor);
   lastTestPage_ = page;
+  testClock_.start();
 }
 
 bool MainWindow::WriteConfirmed(const TestRequest& request) {
@@ -204,6 +205,9 @@ void MainWindow::TestDone() {
   if (page == 0) statusPanes_.scan[0].header->setText("Maximum");
   if (page == 1) statusPanes_.scan[1].header->setText("Max.");
   EnableControls();
+  // A test that ran (also one the user stopped) ends with the notice and the sound; a start
+  // refused before the test plays nothing.
+  if (control_->Ran()) TestEndNotice(page);
   Q_EMIT TestFinished();
   if (closeAfterTest_) close();
 }
