@@ -348,6 +348,7 @@ class SaveTest : public QObject {
     QVERIFY(lines[7].rfind("PIF Max= ", 0) == 0);
     QVERIFY(lines[8].rfind("Verdict: ", 0) == 0);
     QCOMPARE(ReportLineY(8), 159);  // the PIF line, as in a header of 180 pixels
+    f.writeAnswer = true;           // the ADIP page writes this disc as it scans
     QVERIFY(RunScan(f, w, 1, "3000"));
     lines = w->ReportLines(1);
     QCOMPARE(lines.size(), size_t(6));

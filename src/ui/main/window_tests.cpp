@@ -140,6 +140,8 @@ void MainWindow::StartTest(int perfKind) {
 }
 
 bool MainWindow::WriteConfirmed(const TestRequest& request) {
+  // Only a test that writes asks the drive anything here.
+  if (!WritesDisc(request)) return true;
   const uint8_t kind = DetectDiscKind(*device_);
   const DriveRecord* drive = device_->CurrentDrive();
   const QString driveName =
