@@ -33,6 +33,9 @@ struct Backends {
 
 // The Linux back ends of this machine, with no extras.
 Backends LinuxBackends();
+// The back ends of the system the program was built for: the Linux ones, or on Windows the
+// ASPI manager (address-based) and SPTI (handle-based).
+Backends SystemBackends();
 
 // The drive access object: the drive list, the selected drive, the two data buffers, the
 // command executor and the last command's result. The command sets (spc.h, mmc.h,
@@ -58,8 +61,12 @@ class AtapiDevice {
   bool UsesAspi() const { return usesAspi_; }
   bool AspiAvailable() const { return aspiAvailable_; }
   TransportMode Mode() const { return mode_; }
-  // "SG" or "SR": the Linux name of the transport in use.
+  // The name of the transport in use: "SG" or "SR" on Linux, "ASPI" or "SPTI" on Windows.
+#ifdef _WIN32
+  std::string DriverName() const { return usesAspi_ ? "ASPI" : "SPTI"; }
+#else
   std::string DriverName() const { return usesAspi_ ? "SG" : "SR"; }
+#endif
   // Why the address-based back end could not be loaded, when it was chosen and failed.
   const std::optional<LoadError>& AspiLoadError() const { return aspiLoadError_; }
 

@@ -1,17 +1,17 @@
 #include "cli/console/progress_line.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <utility>
+
+#include "system/console.h"
 
 namespace dorvex::cli {
 
 ProgressLine::ProgressLine(LineText line, OffTerminal off)
     : line_(std::move(line)),
       everyPercent_(off == OffTerminal::kEveryPercent),
-      terminal_(isatty(STDERR_FILENO) == 1) {}
+      terminal_(StderrIsTerminal()) {}
 
 void ProgressLine::Update(const Figures& figures) {
   const Figure& progress = figures[Display::kProgress];

@@ -12,4 +12,6 @@ Backends LinuxBackends() {
   return backends;
 }
 
+Backends SystemBackends() { return LinuxBackends(); }
+
 }  // namespace dorvex

@@ -1,12 +1,20 @@
 #include "engines/journal/journal_writer.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+
+#include "system/calendar.h"
+#include "system/durable_file.h"
+#include "system/file_flags.h"
 
 namespace dorvex {
 
@@ -31,7 +39,8 @@ void AppendNew(std::string& out, const SampleStore<RatePoint>& store, size_t& fr
 JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& header,
                              std::shared_ptr<const TestResults> results)
     : file_(std::move(file)), results_(std::move(results)) {
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  fd_ = ::open(file_.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenCloseOnExec | kOpenBinary,
+               0600);
   if (fd_ < 0) return;
   Append(JournalHeaderText(header));
   thread_ = std::thread([this] { Loop(); });
@@ -72,7 +81,7 @@ void JournalWriter::Loop() {
     Drain();
     const auto now = std::chrono::steady_clock::now();
     if (now - lastSync >= kSyncEvery - kWriteEvery) {
-      ::fdatasync(fd_);
+      SyncFileData(fd_);
       lastSync = now;
     }
     lock.lock();
@@ -97,7 +106,9 @@ bool JournalWriter::Drain() {
 void JournalWriter::Append(const std::string& text) {
   size_t done = 0;
   while (!writeFailed_ && done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    // At most 1 GiB a call: Windows takes the count as an unsigned int.
+    const auto chunk = static_cast<unsigned>(std::min<size_t>(text.size() - done, 1u << 30));
+    const auto n = ::write(fd_, text.data() + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     // A full disc or a lost folder: the journal stops, the test goes on.
     if (n <= 0) {
@@ -110,15 +121,14 @@ void JournalWriter::Append(const std::string& text) {
 
 void JournalWriter::Close() {
   if (fd_ < 0) return;
-  ::fdatasync(fd_);
+  SyncFileData(fd_);
   ::close(fd_);
   fd_ = -1;
 }
 
 std::string JournalTimeNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = UtcTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
@@ -128,8 +138,7 @@ std::filesystem::path NewJournalFile(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = UtcTime(now);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
   std::filesystem::path file =

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "system/durable_file.h"
+
 namespace dorvex {
 
 namespace {
@@ -64,7 +66,7 @@ int WriteAll(int fd, const std::string& text) {
 // Writes, syncs and closes; 0 or the first errno.
 int Finish(int fd, const std::string& text) {
   int error = WriteAll(fd, text);
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0) error = SyncFile(fd);
   if (close(fd) != 0 && error == 0) error = errno;
   return error;
 }
@@ -133,7 +135,7 @@ FileResult PreparedFile::Fail(const std::string& reason) {
 FileResult PreparedFile::Commit() {
   if (!result_.ok) return result_;
   if (!temp_.empty()) {
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    if (const int error = ReplaceFile(temp_, target_)) return Fail(error);
     committed_ = true;
     return result_;
   }
