@@ -10,8 +10,12 @@
 
 namespace dorvex {
 
-bool StdinIsTerminal() { return DORVEX_ISATTY(0) != 0; }
+bool StdinIsTerminal() {
+  return DORVEX_ISATTY(0) != 0;
+}
 
-bool StderrIsTerminal() { return DORVEX_ISATTY(2) != 0; }
+bool StderrIsTerminal() {
+  return DORVEX_ISATTY(2) != 0;
+}
 
 }  // namespace dorvex

@@ -8,9 +8,13 @@
 namespace dorvex {
 
 // _commit flushes the descriptor's handle with FlushFileBuffers.
-int SyncFile(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+int SyncFile(int fd) {
+  return _commit(fd) == 0 ? 0 : errno;
+}
 
-int SyncFileData(int fd) { return SyncFile(fd); }
+int SyncFileData(int fd) {
+  return SyncFile(fd);
+}
 
 int ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -4,6 +4,8 @@
 
 namespace dorvex {
 
-std::string SystemErrorText(int error) { return std::strerror(error); }
+std::string SystemErrorText(int error) {
+  return std::strerror(error);
+}
 
 }  // namespace dorvex

@@ -42,6 +42,8 @@ InterruptWatch::~InterruptWatch() {
   watchedFlag.store(nullptr);
 }
 
-void InterruptWatch::StartThreadShielded(const std::function<void()>& start) { start(); }
+void InterruptWatch::StartThreadShielded(const std::function<void()>& start) {
+  start();
+}
 
 }  // namespace dorvex

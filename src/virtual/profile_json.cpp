@@ -619,7 +619,7 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
 bool ReadProfileFile(const std::string& path, std::string& text, std::string& error) {
   const std::string shown = "profile file '" + Shown(path, 300) + "'";
   const int fd = open(path.c_str(), O_RDONLY | kOpenNonBlocking | kOpenCloseOnExec |
-                                         kOpenNoControllingTerminal | kOpenBinary);
+                                        kOpenNoControllingTerminal | kOpenBinary);
   if (fd < 0) {
     error = "cannot open " + shown + ": " + std::strerror(errno);
     return false;

@@ -65,8 +65,8 @@ TEST_F(LinkFolder, RealLinkToANodeLeadsToIt) {
     const ChildResult st = Probe(kDrives, {"stat", path});
     EXPECT_EQ(st.exitCode, 0) << st.err;
     EXPECT_EQ(st.out.substr(0, std::string(type).size()), type) << st.out;
-    const ChildResult io = Probe(kDrives, {"sgio", path, "rw", "--len", "36", "12", "00", "00",
-                                           "00", "24", "00"});
+    const ChildResult io =
+        Probe(kDrives, {"sgio", path, "rw", "--len", "36", "12", "00", "00", "00", "24", "00"});
     EXPECT_EQ(io.exitCode, 0) << io.err;
     EXPECT_EQ(io.out.substr(0, std::string(kInquiryAnswer).size()), kInquiryAnswer) << io.out;
   }

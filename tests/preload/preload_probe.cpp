@@ -378,7 +378,9 @@ int Received(int from) {
   PrintStat(s);
   const int flags = fcntl(fd, F_GETFL);
   std::printf("access=%s nonblock=%d\n",
-              (flags & O_ACCMODE) == O_RDONLY ? "ro" : (flags & O_ACCMODE) == O_RDWR ? "rw" : "wo",
+              (flags & O_ACCMODE) == O_RDONLY ? "ro"
+              : (flags & O_ACCMODE) == O_RDWR ? "rw"
+                                              : "wo",
               (flags & O_NONBLOCK) ? 1 : 0);
   return Inquiry(fd);
 }

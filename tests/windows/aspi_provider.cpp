@@ -78,9 +78,9 @@ uint8_t Execute(aspi::SrbExecuteScsiCommand& srb) {
     return srb.header.status = aspi::kError;
   }
   if (drive->handle == INVALID_HANDLE_VALUE) {
-    drive->handle = CreateFileA(drive->device.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    drive->handle =
+        CreateFileA(drive->device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   }
   PassThrough request{};
   SCSI_PASS_THROUGH_DIRECT& sptd = request.header;
@@ -100,8 +100,8 @@ uint8_t Execute(aspi::SrbExecuteScsiCommand& srb) {
                   DeviceIoControl(drive->handle, IOCTL_SCSI_PASS_THROUGH_DIRECT, &request,
                                   sizeof request, &request, sizeof request, &returned, nullptr);
   if (!ok) {
-    srb.hostAdapterStatus = GetLastError() == ERROR_SEM_TIMEOUT ? aspi::kHaCommandTimeout
-                                                                : aspi::kHaSelectionTimeout;
+    srb.hostAdapterStatus =
+        GetLastError() == ERROR_SEM_TIMEOUT ? aspi::kHaCommandTimeout : aspi::kHaSelectionTimeout;
     return srb.header.status = aspi::kError;
   }
   srb.targetStatus = sptd.ScsiStatus;

@@ -16,7 +16,6 @@ namespace {
 std::atomic<bool> laserStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-
 const char* StageText(LaserTestStage stage) {
   switch (stage) {
     case LaserTestStage::WaitingForDrive:
@@ -47,7 +46,8 @@ int RunLaser(Context& context) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
   // Ctrl-C asks the test to stop; a second one ends the program.
-  const InterruptWatch interrupts(laserStop, InterruptKinds::kCtrlC, RepeatedInterrupt::kEndsProgram);
+  const InterruptWatch interrupts(laserStop, InterruptKinds::kCtrlC,
+                                  RepeatedInterrupt::kEndsProgram);
   LaserTestOptions options;
   options.onStage = [](LaserTestStage stage) { std::cerr << StageText(stage) << '\n'; };
   for (;;) {

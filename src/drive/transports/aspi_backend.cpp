@@ -91,8 +91,8 @@ class AspiChannel final : public DeviceChannel {
     srb.target = static_cast<uint8_t>(address_.target);
     srb.lun = static_cast<uint8_t>(address_.lun);
     if (request.data != nullptr) {
-      srb.header.flags = request.direction == TransferDirection::Out ? aspi::kDataOut
-                                                                     : aspi::kDataIn;
+      srb.header.flags =
+          request.direction == TransferDirection::Out ? aspi::kDataOut : aspi::kDataIn;
       srb.buffer = request.data;
       srb.bufferLength = request.length;
     }
@@ -134,8 +134,8 @@ class AspiChannel final : public DeviceChannel {
   bool WaitForCompletion(aspi::SrbExecuteScsiCommand& srb, const WinHandle& done,
                          uint32_t timeoutMs) {
     volatile uint8_t& status = srb.header.status;
-    const DWORD limit = static_cast<DWORD>(std::min<uint64_t>(
-        uint64_t{timeoutMs} + kGraceMs, INFINITE - 1));
+    const DWORD limit =
+        static_cast<DWORD>(std::min<uint64_t>(uint64_t{timeoutMs} + kGraceMs, INFINITE - 1));
     const ULONGLONG start = GetTickCount64();
     while (status == aspi::kPending) {
       if (done) {
@@ -211,14 +211,13 @@ std::vector<FoundDevice> AspiBackend::Enumerate() {
         type.target = static_cast<uint8_t>(target);
         type.lun = static_cast<uint8_t>(lun);
         manager_->Send(&type);
-        if (type.header.status != aspi::kCompleted ||
-            type.deviceType != aspi::kDeviceTypeCdrom) {
+        if (type.header.status != aspi::kCompleted || type.deviceType != aspi::kDeviceTypeCdrom) {
           continue;
         }
         FoundDevice device;
         device.addressKnown = true;
-        device.address = BusAddress{static_cast<int16_t>(adapter), 0,
-                                    static_cast<int16_t>(target), static_cast<int16_t>(lun)};
+        device.address = BusAddress{static_cast<int16_t>(adapter), 0, static_cast<int16_t>(target),
+                                    static_cast<int16_t>(lun)};
         found.push_back(std::move(device));
       }
     }

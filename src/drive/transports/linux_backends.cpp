@@ -12,6 +12,8 @@ Backends LinuxBackends() {
   return backends;
 }
 
-Backends SystemBackends() { return LinuxBackends(); }
+Backends SystemBackends() {
+  return LinuxBackends();
+}
 
 }  // namespace dorvex

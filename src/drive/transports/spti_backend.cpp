@@ -73,8 +73,8 @@ class SptiChannel final : public DeviceChannel {
     spti::Completion completion;
     completion.requested = sptd.DataTransferLength;
     completion.callSucceeded =
-        DeviceIoControl(handle_.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, &area_, sizeof area_,
-                        &area_, sizeof area_, &returned, nullptr) != FALSE;
+        DeviceIoControl(handle_.Get(), IOCTL_SCSI_PASS_THROUGH_DIRECT, &area_, sizeof area_, &area_,
+                        sizeof area_, &returned, nullptr) != FALSE;
     if (!completion.callSucceeded) {
       completion.lastError = GetLastError();
     } else {

@@ -13,11 +13,11 @@ inline constexpr uint32_t kErrorSemaphoreTimeout = 121;
 // What the system handed back for one IOCTL_SCSI_PASS_THROUGH_DIRECT request.
 struct Completion {
   bool callSucceeded = false;
-  uint32_t lastError = 0;         // GetLastError() of a failed call
-  uint8_t scsiStatus = 0;         // ScsiStatus
-  uint32_t requested = 0;         // DataTransferLength as sent
-  uint32_t transferred = 0;       // DataTransferLength as returned
-  std::span<const uint8_t> sense; // the sense area, SenseInfoLength bytes as returned
+  uint32_t lastError = 0;          // GetLastError() of a failed call
+  uint8_t scsiStatus = 0;          // ScsiStatus
+  uint32_t requested = 0;          // DataTransferLength as sent
+  uint32_t transferred = 0;        // DataTransferLength as returned
+  std::span<const uint8_t> sense;  // the sense area, SenseInfoLength bytes as returned
 };
 
 // The executor's view of it: a failed call is a timeout (error 121) or a transport failure

@@ -39,8 +39,8 @@ void AppendNew(std::string& out, const SampleStore<RatePoint>& store, size_t& fr
 JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& header,
                              std::shared_ptr<const TestResults> results)
     : file_(std::move(file)), results_(std::move(results)) {
-  fd_ = ::open(file_.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenCloseOnExec | kOpenBinary,
-               0600);
+  fd_ = ::open(file_.string().c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | kOpenCloseOnExec | kOpenBinary, 0600);
   if (fd_ < 0) return;
   Append(JournalHeaderText(header));
   thread_ = std::thread([this] { Loop(); });

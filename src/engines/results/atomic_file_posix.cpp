@@ -1,5 +1,3 @@
-#include "engines/results/atomic_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engines/results/atomic_file.h"
 #include "system/durable_file.h"
 
 namespace dorvex {

@@ -21,9 +21,9 @@ std::atomic<unsigned> tempCounter{0};
 // Creates `path` (it must not exist yet, or with `truncate` must exist), writes the text and
 // flushes it to the disc. 0 or the system's error code.
 DWORD WriteWhole(const std::filesystem::path& path, const std::string& text, bool truncate) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            truncate ? TRUNCATE_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                  truncate ? TRUNCATE_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD error = 0;
   size_t done = 0;
@@ -64,9 +64,8 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
   }
   const std::filesystem::path folder =
       target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
-  const std::filesystem::path temp =
-      folder / (".dorvex-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(tempCounter.fetch_add(1)));
+  const std::filesystem::path temp = folder / (".dorvex-" + std::to_string(GetCurrentProcessId()) +
+                                               "-" + std::to_string(tempCounter.fetch_add(1)));
   const DWORD error = WriteWhole(temp, text_, false);
   if (error == 0) {
     temp_ = temp.string();

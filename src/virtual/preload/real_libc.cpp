@@ -128,7 +128,8 @@ ssize_t RecvMsg(int fd, struct msghdr* message, int flags) {
   DORVEX_REAL(ssize_t(*)(int, struct msghdr*, int), "recvmsg");
   return fn(fd, message, flags);
 }
-int RecvMmsg(int fd, struct mmsghdr* messages, unsigned count, int flags, struct timespec* timeout) {
+int RecvMmsg(int fd, struct mmsghdr* messages, unsigned count, int flags,
+             struct timespec* timeout) {
   DORVEX_REAL(int (*)(int, struct mmsghdr*, unsigned, int, struct timespec*), "recvmmsg");
   return fn(fd, messages, count, flags, timeout);
 }
