@@ -137,6 +137,75 @@ TEST_F(CliTest, ScanVerdictsOfGoodAndBadDiscs) {
   }
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Scans that measured nothing, or gave up, are failures: never "Done." with exit status 0. The
+// reason shows once, on standard error; what was measured still shows, and is still saved.
+TEST_F(CliTest, ScansThatReadNothingOrGiveUpFail) {
+  const struct {
+    const char* profile;  // JSON, or a built-in profile
+    std::vector<std::string> args;
+    std::vector<std::string> out;  // each on standard output
+    std::string reason;            // once on standard error
+  } cases[] = {
+      {R"({"disc": {"profile": "cd-r", "defects": [{"kind": "unreadable", "lba": 0, "length": 3000}]}})",
+       {"scan", "bler", "--range", "0-7D0"},
+       {"C1 Max= 0 ,", "Verdict: fail\n", "Unreadable: 27 positions"},
+       "Nothing readable from LBA 0h to 7D0h , scan failed !"},
+      {R"({"disc": {"profile": "dvd+r", "defects": [{"kind": "unreadable", "lba": 0, "length": 8000}]}})",
+       {"scan", "bler", "--range", "0-7D0"},
+       {"PI Max= 0 ,", "Sampling count : 0\n", "Unreadable: 123 positions"},
+       "Nothing readable from LBA 0h to 7D0h , scan failed !"},
+      // The range runs past the end of the disc: the scan stalls there.
+      {"cd-r",
+       {"scan", "bler", "--range", "57000-60000"},
+       {"C1 Max= 5 ,"},
+       "No progress after LBA 57DA9h , scan stopped !"},
+      {"cd-r-blank",
+       {"scan", "atip", "--range", "50000-60000"},
+       {},
+       "Test range error ! The disc's groove ends at 57DA6h."},
+      {"cd-r-blank", {"scan", "atip", "--range", "100000-200000"}, {}, "Test range error !"},
+      {"cd-r", {"perf", "rate", "--range", "0-1000"}, {}, "--range applies to the seek tests"},
+      {"cd-r", {"perf", "all", "--range", "0-1000"}, {}, "--range applies to the seek tests"},
+      {R"({"disc": {"profile": "cd-r", "defects": [{"kind": "unreadable", "lba": 0, "length": 3000}]}})",
+       {"perf", "rate"},
+       {},
+       "031100 UNRECOVERED READ ERROR"},
+  };
+  for (const auto& c : cases) {
+    std::string drive = c.profile;
+    if (drive.front() == '{') {
+      drive = (dir_ / "disc.json").string();
+      std::ofstream(drive) << c.profile;
+    }
+    std::vector<std::string> args = {"--virtual-drive", drive};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--csv", (dir_ / "s.csv").string()});
+    const ChildResult r = Cli(args);
+    const std::string what = c.args[0] + " " + c.args[1] + " on " + c.profile;
+    EXPECT_EQ(r.exitCode, 1) << what << "\n" << r.err;
+    EXPECT_EQ(r.out.find("Done."), std::string::npos) << what << "\n" << r.out;
+    for (const std::string& line : c.out) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << what << "\n" << r.out;
+    }
+    EXPECT_EQ(Count(r.err, c.reason), 1u) << what << "\n" << r.err;
+    EXPECT_EQ(r.out.find(c.reason), std::string::npos) << what << "\n" << r.out;
+    // What was measured is kept (a DVD's separate sums as the PI_/PO_ pair).
+    const bool saved = fs::exists(dir_ / "s.csv") || fs::exists(dir_ / "PI_s.csv");
+    EXPECT_EQ(saved, !c.out.empty()) << what;
+    for (const char* name : {"s.csv", "PI_s.csv", "PO_s.csv"}) fs::remove(dir_ / name);
+  }
+  // A range that ends with the groove, and a seek test's range, are taken.
+  EXPECT_EQ(
+      Cli({"--virtual-drive", "cd-r-blank", "scan", "atip", "--range", "57000-57DA6"}).exitCode, 0);
+  EXPECT_EQ(Cli({"--virtual-drive", "cd-r", "perf", "full", "--range", "0-10000"}).exitCode, 0);
+}
+
 // Signals after the first one (a terminal's repeated Ctrl-C, `timeout` signalling the process
 // and then its group, a closed terminal) do not cut the closing steps short: the scan ends
 // cancelled with its files written.

@@ -39,7 +39,7 @@ const std::map<std::string, PerfTestKind>& TestKinds() {
   return kinds;
 }
 
-bool Writes(PerfTestKind kind) {
+bool IncludesRate(PerfTestKind kind) {
   return kind == PerfTestKind::kAll || kind == PerfTestKind::kTransferRate;
 }
 
@@ -102,6 +102,11 @@ int RunPerf(Context& context, const PerfOptions& options) {
   TestRequest request;
   request.kind = TestKind::kPerformance;
   request.perfKind = TestKinds().at(options.test);
+  if (options.range != "auto" && IncludesRate(request.perfKind)) {
+    std::cerr << "The transfer rate always runs over the whole disc: --range applies to the seek "
+                 "tests (seek, full, third, random, ltl) only.\n";
+    return 1;
+  }
   request.writeTest = options.write;
   request.simulation = options.simulate;
   if (!ReadRangeOption(options.range, request.range)) return 1;
@@ -112,7 +117,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
   StatusOutput status({.hideRepeats = true});
   const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
   if (!test) return 1;
-  if (test->writeTest && Writes(request.perfKind)) {
+  if (test->writeTest && IncludesRate(request.perfKind)) {
     if (test->blank && !options.write) {
       std::cerr << "The disc is blank: the transfer rate is written.\n";
     }
@@ -153,9 +158,14 @@ int RunPerf(Context& context, const PerfOptions& options) {
   for (const PerfPartOutcome& o : parts) {
     if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
   }
+  if (outcome.end == TestEnd::kFailed) {
+    // The reason of a failure goes with the other errors, once.
+    if (!status.Shown(outcome.reason)) std::cerr << outcome.reason << "\n";
+    return 1;
+  }
   // A curve that was not saved is not done.
   if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;
-  if (outcome.end == TestEnd::kFailed || !saved) return 1;
+  if (!saved) return 1;
   return outcome.end == TestEnd::kCancelled ? 130 : 0;
 }
 

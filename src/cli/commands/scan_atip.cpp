@@ -76,7 +76,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  StatusOutput status({.hideEndTexts = true});
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true});
   const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
   if (!test) return 1;
   const bool dvd = test->dvd;
@@ -104,7 +104,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
   if (!ScanRan(outcome)) {
     if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
-    return ScanNotRun(outcome);
+    return ScanNotRun(outcome, status);
   }
   PrintSummary(results, outcome, dvd);
   return ScanEnded(outcome, saved);

@@ -89,7 +89,7 @@ int RunBler(Context& context, const BlerOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  StatusOutput status({.hideEndTexts = true});
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true});
   const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
   if (!test) return 1;
   const ErrorRateLayout layout = test->layout;
@@ -112,10 +112,14 @@ int RunBler(Context& context, const BlerOptions& options) {
       outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings, verdict) : true;
   ForgetJournalWhenSaved(session, !options.csv.empty() || !options.raw.empty(),
                          outcome.saveResults && saved);
-  if (!ScanRan(outcome)) return ScanNotRun(outcome);
-  PrintSummary(results, outcome, layout);
-  for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
-  return ScanEnded(outcome, saved);
+  // A scan that gave up after some samples still shows what it measured; its verdict only when
+  // that is a fail: part of the range cannot prove a pass.
+  const bool ran = ScanRan(outcome);
+  if (ran || outcome.saveResults) PrintSummary(results, outcome, layout);
+  if (ran || (outcome.saveResults && verdict.kind == VerdictKind::kFail)) {
+    for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
+  }
+  return ran ? ScanEnded(outcome, saved) : ScanNotRun(outcome, status);
 }
 
 std::function<int(Context&)> SetUpBler(CLI::App& app) {

@@ -90,8 +90,9 @@ bool ScanRan(const TestOutcome& outcome) {
   return outcome.end == TestEnd::kDone || outcome.end == TestEnd::kCancelled;
 }
 
-int ScanNotRun(const TestOutcome& outcome) {
-  std::cerr << (outcome.reason.empty() ? "The scan did not run." : outcome.reason) << "\n";
+int ScanNotRun(const TestOutcome& outcome, const StatusOutput& status) {
+  const std::string reason = outcome.reason.empty() ? "The scan did not run." : outcome.reason;
+  if (!status.Shown(reason)) std::cerr << reason << "\n";
   return 1;
 }
 

@@ -57,8 +57,9 @@ bool Saved(const FileResult& result);
 
 // The scan reached its end or was stopped by the user.
 bool ScanRan(const TestOutcome& outcome);
-// A scan that did not run to an end: its reason on standard error; the exit status, 1.
-int ScanNotRun(const TestOutcome& outcome);
+// A scan that did not run to an end: its reason on standard error (unless `status` showed it
+// already); the exit status, 1.
+int ScanNotRun(const TestOutcome& outcome, const StatusOutput& status);
 // A scan that ran: "Done." (only when its files were saved) or "Cancelled." on standard
 // output; the exit status, 1 when a file was not saved, else 130 when cancelled and 0 when
 // done.

@@ -8,7 +8,9 @@ void StatusOutput::SetStatusText(const std::string& text) {
   if (text.empty()) return;
   if (rules_.hideEndTexts && (text == "Done." || text == "Cancelled.")) return;
   if (rules_.hideRepeats && text == last_) return;
+  if (rules_.hideShownBefore && Shown(text)) return;
   last_ = text;
+  shown_.insert(text);
   if (line_ != nullptr) line_->Clear();
   std::cerr << text << "\n";
 }

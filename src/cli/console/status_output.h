@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "cli/console/progress_line.h"
@@ -15,6 +16,9 @@ class StatusOutput final {
     bool hideEndTexts = false;
     // Leave out a text that repeats the one shown last.
     bool hideRepeats = false;
+    // Leave out a text shown before: a scan that gives up shows its reason when it happens and
+    // again as its end text.
+    bool hideShownBefore = false;
   };
 
   explicit StatusOutput(Rules rules) : rules_(rules) {}
@@ -23,11 +27,14 @@ class StatusOutput final {
   void ShowAbove(ProgressLine& line) { line_ = &line; }
 
   void SetStatusText(const std::string& text);
+  // Whether `text` has been shown (a failure's reason need not be printed again at the end).
+  bool Shown(const std::string& text) const { return shown_.contains(text); }
 
  private:
   Rules rules_;
   ProgressLine* line_ = nullptr;
   std::string last_;
+  std::set<std::string> shown_;
 };
 
 }  // namespace dorvex::cli

@@ -48,6 +48,14 @@ Preparation PrepareGroove(AtapiDevice& dev, PreparedTest& t, const StatusFunctio
   if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
   t.writesDisc = r.writeFirst;
+  // The groove ends with the disc: a range past it would scan nothing or stall at the end.
+  if (r.range) {
+    const uint32_t rawSize = DetectDiscRawSize(dev, {}, stop);
+    if (rawSize != 0 && static_cast<uint32_t>(t.range.end) > rawSize) {
+      return Refuse(kRangeRefused + std::string(" The disc's groove ends at ") + HexText(rawSize) +
+                    "h.");
+    }
+  }
   return {t, {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "engines/atip/atip_thread.h"
 #include "engines/bler/bler_thread.h"
+#include "engines/bler/cd_scan.h"
 #include "engines/perf/perf_thread.h"
 
 namespace dorvex {
@@ -19,6 +20,18 @@ TestEnd EndOf(ScanEnd end) {
       break;
   }
   return TestEnd::kFailed;
+}
+
+bool AnyRead(const SampleStore<ScanSample>& samples) {
+  for (const ScanSample& s : samples) {
+    if (s.count1 != kUnreadableCount) return true;
+  }
+  return false;
+}
+
+// Whether an error-rate scan read at least one position of the disc.
+bool AnyRead(const TestResults& results) {
+  return AnyRead(results.cdSamples) || AnyRead(results.dvdSamples) || AnyRead(results.piSamples);
 }
 
 JournalEnd JournalEndOf(TestEnd end) {
@@ -149,6 +162,14 @@ void TestSession::Run(const PreparedTest& t) {
       const bool anySamples = !results->cdSamples.empty() || !results->dvdSamples.empty() ||
                               !results->piSamples.empty() || !results->pifSamples.empty();
       outcome_.saveResults = RanToAnEnd(outcome_.end) || anySamples;
+      // A scan that met only unreadable positions measured nothing: it is no success, though
+      // its samples (the unreadable marks) are still worth saving.
+      if (outcome_.end == TestEnd::kDone && !AnyRead(*results)) {
+        outcome_.end = TestEnd::kFailed;
+        outcome_.reason = "Nothing readable from LBA " + LbaHex(t.range.start) + "h to " +
+                          LbaHex(t.range.end) + "h , scan failed !";
+        reporter_.Status(outcome_.reason);
+      }
       break;
     }
     case TestKind::kGroove: {
