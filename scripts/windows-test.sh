@@ -49,48 +49,48 @@ wineserver -w
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# Every Wine process of a run (the server that opens the device, the program that sends the
-# commands) sees the same virtual drive.
-use_drive() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  export LD_PRELOAD=$library DORVEX_VDRIVE="/dev/sr0=$1"
-}
+# The library goes into every Wine process. The drives live in each process on its own: the
+# server only opens /dev/sr0 for the program and hands it the descriptor, which becomes the
+# program's own virtual drive of its DORVEX_VDRIVE. So one server serves every run.
+export LD_PRELOAD=$library
+DORVEX_VDRIVE="/dev/sr0=cd-r" wineserver -p
+DORVEX_VDRIVE="/dev/sr0=cd-r" wine cmd /c exit >/dev/null 2>&1
 
-linux_run() { "$linux_cli" --transport sr "$@"; }
+linux_run() { DORVEX_VDRIVE="/dev/sr0=$profile" "$linux_cli" --transport sr "$@"; }
 windows_run() {
   local transport=$1
   shift
   if [ "$transport" = aspi ]; then
-    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wnaspi32=n" wine "$aspi_dir/dorvex-cli.exe" --transport aspi "$@"
+    DORVEX_VDRIVE="/dev/sr0=$profile" WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wnaspi32=n" \
+      wine "$aspi_dir/dorvex-cli.exe" --transport aspi "$@"
   else
-    wine "$exe" --transport spti "$@"
+    DORVEX_VDRIVE="/dev/sr0=$profile" wine "$exe" --transport spti "$@"
   fi | tr -d '\r'
 }
 
-# The rows that differ by nature: the drive's name in the list ("sr0" or "D:") with its
-# address, and the name of the transport.
+# The rows that differ by nature: the drive's name in the list ("sr0" or "D:"; none under
+# ASPI) with its address, the transport's name, the bus type (Wine answers the storage
+# property without one) and the burst rate, which the program times on the host's clock.
 normalize() {
   sed -E -e 's/^ *[0-9]+-[0-9]+-[0-9]+-[0-9]+ (sr0 |D:  |    )/ADDRESS ROOT /' \
          -e 's/^Driver : .*/Driver : TRANSPORT/' \
-         -e '/^Bus Type\t/d'
+         -e '/^Bus Type\t/d' -e '/^Burst Rate\t/d'
 }
 
 failures=0
 compare() {
   local what=$1 expected=$2 got=$3
-  if diff -u "$expected" "$got" >"$work/diff"; then
+  if [ -s "$expected" ] && diff -u "$expected" "$got" >"$work/diff"; then
     echo "  $what: same"
   else
     echo "  $what: DIFFERENT" >&2
-    cat "$work/diff" >&2
+    cat "$work/diff" >&2 || true
     failures=$((failures + 1))
   fi
 }
 
 for profile in cd-r dvd+r-dl dvd-rom:cd-rw dvd-ram; do
   echo "$profile:"
-  use_drive "$profile"
   linux_run list disc-info drive-info | normalize >"$work/linux"
   for transport in spti aspi; do
     windows_run "$transport" list disc-info drive-info | normalize >"$work/$transport"
@@ -98,13 +98,13 @@ for profile in cd-r dvd+r-dl dvd-rom:cd-rw dvd-ram; do
   done
 done
 
-# Whole error-rate scans: the summary lines (totals, averages, maxima) and the verdict.
-for profile in cd-r dvd+r; do
-  echo "$profile scan bler:"
-  use_drive "$profile"
-  linux_run scan bler 2>/dev/null | grep -v '^Done\.$' >"$work/linux"
+# Whole error-rate scans of a CD and a DVD (recorded short, so that they take seconds): the
+# summary lines (maxima, averages, totals, sample count) and the verdict.
+for profile in "$root/tests/windows/cd-r-short.json" "$root/tests/windows/dvd-r-short.json"; do
+  echo "$(basename "$profile") scan bler:"
+  linux_run scan bler 2>/dev/null >"$work/linux"
   for transport in spti aspi; do
-    windows_run "$transport" scan bler 2>/dev/null | grep -v '^Done\.$' >"$work/$transport"
+    windows_run "$transport" scan bler 2>/dev/null >"$work/$transport"
     compare "$transport totals" "$work/linux" "$work/$transport"
   done
 done

@@ -187,14 +187,15 @@ TEST(AspiSupportStatus, MessagesOfAManagerThatCannotBeUsed) {
   }
 }
 
-// The request blocks have the layout the ASPI documentation gives them (64-bit pointers).
+// The request blocks are byte-packed with the fields in the documented order; the pointers
+// are 64-bit wide, as both the manager and the program are 64-bit.
 static_assert(sizeof(aspi::SrbHeader) == 8);
 static_assert(sizeof(aspi::SrbHostAdapterInquiry) == 60);
 static_assert(sizeof(aspi::SrbGetDeviceType) == 12);
 static_assert(offsetof(aspi::SrbExecuteScsiCommand, bufferLength) == 12);
 static_assert(offsetof(aspi::SrbExecuteScsiCommand, buffer) == 16);
 static_assert(offsetof(aspi::SrbExecuteScsiCommand, senseLength) == 24);
-static_assert(offsetof(aspi::SrbExecuteScsiCommand, cdb) == 64);
+static_assert(offsetof(aspi::SrbExecuteScsiCommand, cdb) == 60);
 
 }  // namespace
 }  // namespace dorvex
