@@ -47,7 +47,8 @@ wineserver -k 2>/dev/null || true
 wineserver -w
 
 work=$(mktemp -d)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+[ -z "${DORVEX_KEEP_WORK:-}" ] || echo "windows-test: outputs kept in $work"
+trap 'wineserver -k 2>/dev/null || true; [ -n "${DORVEX_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 # The library goes into every Wine process. The drives live in each process on its own: the
 # server only opens /dev/sr0 for the program and hands it the descriptor, which becomes the
@@ -68,14 +69,17 @@ windows_run() {
   fi | tr -d '\r'
 }
 
-# The rows that differ by nature: the drive's name in the list ("sr0" or "D:"; none under
-# ASPI) with its address, the transport's name, the bus type (Wine answers the storage
-# property without one) and the burst rate, which the program times on the host's clock.
+# The rows that differ by nature: the drive's address and name in the list ("sr0", "D:", none
+# under ASPI) and the transport's name, each checked to be the one expected; the bus type
+# (Wine answers the storage property without one) and the burst rate, which the program times
+# on the host's clock.
 normalize() {
-  sed -E -e 's/^ *[0-9]+-[0-9]+-[0-9]+-[0-9]+ (sr0 |D:  |    )/ADDRESS ROOT /' \
-         -e 's/^Driver : .*/Driver : TRANSPORT/' \
+  local root=$1 driver=$2
+  sed -E -e "s/^ *[0-9]+-[0-9]+-[0-9]+-[0-9]+ $root/ADDRESS ROOT /" \
+         -e "s/^Driver : $driver\$/Driver : TRANSPORT/" \
          -e '/^Bus Type\t/d' -e '/^Burst Rate\t/d'
 }
+root_of() { case $1 in spti) echo 'D:  ' ;; aspi) echo '    ' ;; esac; }
 
 failures=0
 compare() {
@@ -91,9 +95,10 @@ compare() {
 
 for profile in cd-r dvd+r-dl dvd-rom:cd-rw dvd-ram; do
   echo "$profile:"
-  linux_run list disc-info drive-info | normalize >"$work/linux"
+  linux_run list disc-info drive-info | normalize 'sr0 ' SR >"$work/linux"
   for transport in spti aspi; do
-    windows_run "$transport" list disc-info drive-info | normalize >"$work/$transport"
+    windows_run "$transport" list disc-info drive-info |
+      normalize "$(root_of $transport)" "${transport^^}" >"$work/$transport"
     compare "$transport list, disc-info, drive-info" "$work/linux" "$work/$transport"
   done
 done
