@@ -18,12 +18,13 @@
 
 namespace dorvex {
 
-// 0 automatic (sg when it finds at least as many drives as there are /dev/srN nodes, else
-// the block devices), 1 sg preferred, 2 block devices (sr).
+// 0 automatic (the address-based transport when it finds at least as many drives as the
+// system has CD/DVD nodes, else the handle-based one), 1 address-based preferred, 2
+// handle-based. Address-based: sg on Linux, ASPI on Windows; handle-based: sr, SPTI.
 enum class TransportMode : int { Automatic = 0, AspiPreferred = 1, Spti = 2 };
 
-// The back ends a drive object may use. The address-based one is the SCSI generic driver,
-// the handle-based one the block devices; extra ones (virtual drives) are listed after the
+// The back ends a drive object may use. The address-based one is the SCSI generic driver
+// (the ASPI manager on Windows), the handle-based one the block devices (SPTI); extra ones (virtual drives) are listed after the
 // real drives in either mode.
 struct Backends {
   std::unique_ptr<Backend> addressBased;
