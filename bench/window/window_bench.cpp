@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "engines/session/test_session.h"
@@ -20,6 +21,13 @@ namespace {
 using dorvex::ui::MainWindow;
 
 std::map<std::string, double> g_seconds;
+
+// CPU seconds of the calling thread, or of the whole process.
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::unique_ptr<dorvex::AtapiDevice> VirtualDevice() {
   std::string error;
@@ -39,11 +47,16 @@ void BM_ScanAlone(benchmark::State& state) {
     dorvex::TestRequest request;
     request.piSum = pifSum == 1 ? 1 : 8;
     request.pifSum = 1;
+    // As from the window: the second scan is measured.
+    session.Start(request);
+    session.Wait();
     QElapsedTimer timer;
     timer.start();
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     session.Start(request);
     session.Wait();
     g_seconds["alone/" + std::to_string(pifSum)] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    g_seconds["alone-cpu/" + std::to_string(pifSum)] = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
   }
 }
 
@@ -58,16 +71,31 @@ void BM_ScanFromWindow(benchmark::State& state) {
     MainWindow window(std::move(options));
     window.Start();
     window.show();
+    // Shown and laid out before the test, as a user sees it.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
     window.findChild<QCheckBox*>("chkRTChart0")->setChecked(true);
     window.findChild<QLineEdit*>("txtPISum0")->setText(pifSum == 1 ? "1" : "8");
     window.findChild<QLineEdit*>("txtPOSum0")->setText("1");
     bool ended = false;
     QObject::connect(&window, &MainWindow::TestFinished, [&ended] { ended = true; });
+    const auto scan = [&window, &ended] {
+      ended = false;
+      window.StartTest();
+      while (!ended) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    // The first scan finds the window's one-time work (fonts, the charts' paint buffers) still
+    // to do: the second one is measured, as a user's next scan.
+    scan();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    window.StartTest();
-    while (!ended) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    g_seconds["window/" + std::to_string(pifSum)] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    scan();
+    const std::string sums = std::to_string(pifSum);
+    g_seconds["window/" + sums] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    g_seconds["ui-cpu/" + sums] = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
+    g_seconds["window-cpu/" + sums] = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
   }
 }
 
@@ -98,6 +126,15 @@ int main(int argc, char** argv) {
     if (alone > 0 && window > 0) {
       std::printf("PI sum %s, PIF sum 1: window %.3f s, alone %.3f s, ratio %.3f (goal <= 1.1)\n",
                   sums, window, alone, window / alone);
+      // What does not depend on the machine's load: the CPU the window's thread spends
+      // during the test, against the CPU of the scan alone.
+      const double ui = g_seconds[std::string("ui-cpu/") + sums];
+      const double aloneCpu = g_seconds[std::string("alone-cpu/") + sums];
+      const double windowCpu = g_seconds[std::string("window-cpu/") + sums];
+      std::printf(
+          "  CPU: scan alone %.3f s; from the window %.3f s, of which the window's "
+          "thread %.3f s (%.0f %% of the scan alone)\n",
+          aloneCpu, windowCpu, ui, aloneCpu > 0 ? 100.0 * ui / aloneCpu : 0.0);
     }
   }
   benchmark::Shutdown();

@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <fstream>
 
+#include "engines/journal/journal_recovery.h"
 #include "ui/main/chart_view.h"
+#include "ui/main/column_bars.h"
 #include "window_fixture.h"
 
 using namespace dorvex;
@@ -53,6 +56,14 @@ int HighestIndex(const ChartView* chart) {
   return best;
 }
 
+// Bars kept elsewhere, growing as a running test's samples do.
+class GrowingBars final : public BarSource {
+ public:
+  std::vector<Bar> bars;
+  size_t Size() const override { return bars.size(); }
+  Bar At(size_t i) const override { return bars[i]; }
+};
+
 class DefectDisc {
  public:
   DefectDisc() {
@@ -84,6 +95,30 @@ class ChartTest : public QObject {
     QCOMPARE(chart.PointCount(), 1);
     ChartView empty("chEmpty", ChartView::Kind::kBars);
     QCOMPARE(empty.RemoveHighest(), std::nullopt);
+  }
+
+  // A chart reading a running test's samples: it shows what was there when told, follows
+  // them as they grow (a combined chart too), and a menu action works on a list of its own.
+  void ReadsGrowingBarsInPlace() {
+    auto source = std::make_shared<GrowingBars>();
+    source->bars = {{0, 5, 1, false}, {1, 30, 2, true}};
+    ChartView chart("chTest", ChartView::Kind::kBars), other("chOther", ChartView::Kind::kBars);
+    chart.SetBarSource(source);
+    other.ShowAlso(&chart);
+    source->bars.push_back({2, 7, 1, false});
+    QCOMPARE(chart.PointCount(), 2);  // not yet told
+    QCOMPARE(chart.MaxValue(), 5.0);
+    chart.SourceGrew();
+    other.SourceGrew();
+    QCOMPARE(chart.PointCount(), 3);
+    QCOMPARE(chart.MaxValue(), 7.0);
+    other.ReplotNow();
+    QCOMPARE(chart.RemoveHighest(), std::optional<double>(7.0));
+    source->bars.push_back({3, 99, 1, false});  // no longer read
+    chart.SourceGrew();
+    QCOMPARE(chart.PointCount(), 2);
+    QCOMPARE(chart.Bars().back(), (Bar{1, 30, 2, true}));
+    QCOMPARE(chart.MaxValue(), 5.0);
   }
 
   void LogAxisWithZerosAndYMax() {
@@ -220,6 +255,77 @@ class ChartTest : public QObject {
     QCOMPARE(c2->PointCount(), n - 1);
     QCOMPARE(f.Find<QLabel>("lblTotC20")->text().toLongLong(), total - qlonglong(top));
     QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), n1);  // the other chart keeps its bars
+  }
+
+  // A scan a kill left unfinished is offered once at start-up and, when wanted, shown on its
+  // page with its figures and verdict; declined, it is only closed.
+  void RecoveryAtStartUp() {
+    for (const bool wanted : {true, false}) {
+      QTemporaryDir folder;
+      JournalHeader header;
+      header.kind = TestKind::kErrorRate;
+      header.started = "2026-12-14T01:00:00Z";
+      header.drive = "vd0 VIRTUAL";
+      std::string text = JournalHeaderText(header);
+      for (int32_t i = 0; i < 40; ++i)
+        AppendSampleRecord(text, 'C', {i * 75, i == 7 ? 300 : 5, 0, 0});
+      text += "C\x01";  // a record cut short by the kill
+      // No such process: its test is over.
+      const std::string file = folder.filePath("20261214-010000-999999999.journal").toStdString();
+      std::ofstream(file, std::ios::binary) << text;
+
+      WindowFixture f;
+      f.journalFolder = folder.path().toStdString();
+      f.answer = wanted;
+      f.Open({"cd-r"});
+      QCOMPARE(f.questions.size(), 1);
+      QVERIFY(f.questions[0].contains("did not end: 40 samples"));
+      QCOMPARE(f.Find<ChartView>("chBLER1")->PointCount(), wanted ? 40 : 0);
+      QCOMPARE(f.Find<QLabel>("lblVerdict0")->text(), wanted ? "Verdict: fail" : "");
+      if (wanted) {
+        QCOMPARE(f.Find<QLabel>("lblCurC10")->text(), "300");
+        QCOMPARE(f.Find<QLabel>("lblTotC10")->text(), "495");
+        QVERIFY(f.Panel(0).startsWith("Recovered scan"));
+      }
+      // Closed as failed with every whole sample, and not offered again.
+      const auto journal = ReadJournal(file);
+      QVERIFY(journal.has_value());
+      QCOMPARE(journal->end, JournalEnd::kFailed);
+      QCOMPARE(journal->results->cdSamples.size(), size_t(40));
+      QVERIFY(UnfinishedJournals(folder.path().toStdString()).empty());
+    }
+  }
+
+  // The verdict below the figures and the standard limits on the charts, where the sums match
+  // them.
+  void VerdictAndLimitLines() {
+    DefectDisc disc;
+    const struct {
+      std::string drive;
+      QString piSum, end, verdict;
+      double limit1, limit2;
+    } cases[] = {
+        {disc.Spec(), {}, "2000", "Verdict: fail", 220, 0},  // C2 allows none: no line
+        {"dvd+r", "8", "8000", "Verdict: pass", 280, 4},
+        {"dvd+r", "1", "8000", "Verdict: not comparable", 0, 4},  // PI over 1 block
+    };
+    for (const auto& c : cases) {
+      QTemporaryDir journals;
+      WindowFixture f;
+      f.journalFolder = journals.path().toStdString();
+      MainWindow* w = f.Open({c.drive});
+      if (!c.piSum.isEmpty()) f.Find<QLineEdit>("txtPISum0")->setText(c.piSum);
+      QVERIFY(ScanLbas(f, w, c.end));
+      auto* verdict = f.Find<QLabel>("lblVerdict0");
+      QCOMPARE(verdict->text(), c.verdict);
+      QVERIFY(verdict->toolTip().startsWith(c.verdict));
+      QCOMPARE(f.Find<ChartView>("chBLER1")->Limit(), c.limit1);
+      QCOMPARE(f.Find<ChartView>("chBLER2")->Limit(), c.limit2);
+      // The window's scans are journalled like the command line's.
+      const auto files = JournalFiles(f.journalFolder);
+      QCOMPARE(files.size(), size_t(1));
+      QCOMPARE(ReadJournal(files[0])->end, JournalEnd::kDone);
+    }
   }
 };
 

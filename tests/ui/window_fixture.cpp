@@ -23,6 +23,7 @@ MainWindow* WindowFixture::Open(DriveSource source) {
   options.source = std::move(source);
   options.store = store_.get();
   options.splash = false;
+  options.journalFolder = journalFolder;
   options.dialogs.show = [this](UserDialogs::Icon, const QString& text) { messages << text; };
   options.dialogs.ask = [this](const QString& text) {
     questions << text;

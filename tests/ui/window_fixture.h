@@ -47,6 +47,7 @@ class WindowFixture {
   QStringList inputs;                  // every input box: its prompt and starting value
   std::optional<QString> inputAnswer;  // the text typed there (nothing: cancelled)
   std::optional<uint32_t> colourPick;  // the colour chosen (nothing: cancelled)
+  std::string journalFolder;           // where tests are journalled (empty: nowhere)
 
  private:
   QTemporaryDir dir_;

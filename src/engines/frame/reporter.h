@@ -21,14 +21,18 @@ struct TestEvent {
 };
 
 // A front end that follows a test as it happens, on the worker's thread (the command line,
-// tests). Its calls must be quick and must never wait for another thread. A window does not
-// listen: it reads the reporter and the samples on its own timer.
+// tests). Its calls must be quick and must never wait for another thread. A window listens only
+// for the phases, to look at once when a test begins and ends; it reads the reporter and the
+// samples on its own timer.
 class TestListener {
  public:
   virtual ~TestListener() = default;
   virtual void OnStatus(const std::string& /*text*/) {}
   // After every report that rewrote displays (and after a rate point).
   virtual void OnFigures(const Figures& /*figures*/) {}
+  // After the phase's event is queued: a front end that reads the events at its own pace can
+  // look at once instead of at its next turn.
+  virtual void OnPhase(TestPhase /*phase*/) {}
 };
 
 // Where a test's worker puts what the user sees: the displays as numbers (published without a
@@ -50,7 +54,10 @@ class Reporter {
     events_.Push({TestEvent::Kind::kStatus, text, TestPhase::kPreparing});
     if (listener_ != nullptr) listener_->OnStatus(text);
   }
-  void Phase(TestPhase phase) { events_.Push({TestEvent::Kind::kPhase, {}, phase}); }
+  void Phase(TestPhase phase) {
+    events_.Push({TestEvent::Kind::kPhase, {}, phase});
+    if (listener_ != nullptr) listener_->OnPhase(phase);
+  }
 
   // Any thread: the displays as last published.
   Figures Snapshot() const { return published_.Load(); }

@@ -18,18 +18,28 @@ std::string ChartPositionLabel(int32_t position, bool dvd) {
   return label;
 }
 
+ChartBar ErrorRateChartBar(const ScanSample& sample, ChartCount count, Colour colour,
+                           Colour errorColour) {
+  const int32_t value = count == ChartCount::kFirst ? sample.count1 : sample.count2;
+  if (value == kUnreadableCount) return {0.0, errorColour};
+  return {static_cast<double>(value), colour};
+}
+
+ChartBar GrooveChartBar(const ScanSample& sample, ChartCount count, Colour colour) {
+  const double value = count == ChartCount::kFirst ? AtipErrorPercent(sample.count1, sample.count3)
+                                                   : static_cast<double>(sample.count2);
+  return {value, colour};
+}
+
 ChartPoint ErrorRateChartPoint(const ScanSample& sample, ChartCount count, bool dvd, Colour colour,
                                Colour errorColour) {
-  const int32_t value = count == ChartCount::kFirst ? sample.count1 : sample.count2;
-  if (value == kUnreadableCount)
-    return {0.0, ChartPositionLabel(sample.position, dvd), errorColour};
-  return {static_cast<double>(value), ChartPositionLabel(sample.position, dvd), colour};
+  const ChartBar bar = ErrorRateChartBar(sample, count, colour, errorColour);
+  return {bar.value, ChartPositionLabel(sample.position, dvd), bar.colour};
 }
 
 ChartPoint GrooveChartPoint(const ScanSample& sample, ChartCount count, bool dvd, Colour colour) {
-  const double value = count == ChartCount::kFirst ? AtipErrorPercent(sample.count1, sample.count3)
-                                                   : static_cast<double>(sample.count2);
-  return {value, ChartPositionLabel(sample.position, dvd), colour};
+  const ChartBar bar = GrooveChartBar(sample, count, colour);
+  return {bar.value, ChartPositionLabel(sample.position, dvd), bar.colour};
 }
 
 }  // namespace dorvex

@@ -27,6 +27,16 @@ enum class ChartCount { kFirst, kSecond };
 // hexadecimal ("2A000").
 std::string ChartPositionLabel(int32_t position, bool dvd);
 
+// A bar's height and colour alone: what a chart adds for every sample while a test runs (the
+// label is looked up only where one shows).
+struct ChartBar {
+  double value = 0.0;
+  Colour colour = 0;
+};
+ChartBar ErrorRateChartBar(const ScanSample& sample, ChartCount count, Colour colour,
+                           Colour errorColour);
+ChartBar GrooveChartBar(const ScanSample& sample, ChartCount count, Colour colour);
+
 // A bar of an error-rate chart: the count in `colour`; a position between sessions shows 0 in
 // `colour`, an unreadable one 0 in `errorColour`. Labelled with the CD time ("04:27:50") or
 // the DVD address in hexadecimal ("2A000"). For a PIF sample of separate intervals, whose

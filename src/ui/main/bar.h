@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <deque>
 
 namespace dorvex::ui {
 
@@ -13,5 +14,9 @@ struct Bar {
   bool marker = false;
   bool operator==(const Bar&) const = default;
 };
+
+// A chart's bars. A test adds to them as it runs: a deque grows without moving what it holds,
+// so a whole disc of bars is never copied again to make room.
+using BarList = std::deque<Bar>;
 
 }  // namespace dorvex::ui

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -13,6 +14,10 @@ namespace dorvex::ui {
 namespace {
 
 constexpr int kReplotMs = 40;  // at most 25 redraws a second
+// A chart whose redraw is slow (a whole disc of bars on a slow machine) waits longer between
+// redraws: drawing takes at most about a twentieth of the time, the rest is the test's.
+constexpr int kReplotShare = 20;
+constexpr int kSlowestReplotMs = 500;
 const QColor kPanel(240, 240, 240), kBack(242, 242, 255);
 
 }  // namespace
@@ -71,8 +76,20 @@ void ChartView::AppendBars(const std::vector<Bar>& bars) {
   Rescale();
 }
 
-const std::vector<Bar>& ChartView::Bars() const {
-  static const std::vector<Bar> kNone;
+void ChartView::SetBarSource(std::shared_ptr<const BarSource> source) {
+  if (bars_ == nullptr) return;
+  bars_->SetSource(std::move(source));
+  Rescale();
+}
+
+void ChartView::SourceGrew() {
+  if (bars_ == nullptr) return;
+  bars_->SourceGrew();
+  Rescale();
+}
+
+const BarList& ChartView::Bars() const {
+  static const BarList kNone;
   return bars_ != nullptr ? bars_->Bars() : kNone;
 }
 
@@ -96,6 +113,8 @@ void ChartView::Clear() {
 }
 
 void ChartView::Rescale() {
+  // Combined with a chart that reads a running test: its new bars show here too.
+  if (overlay_ != nullptr) overlay_->SourceGrew();
   bool found = false;
   QCPRange keys = bars_ != nullptr ? bars_->getKeyRange(found) : line_->getKeyRange(found);
   if (overlay_ != nullptr) {
@@ -110,14 +129,8 @@ void ChartView::Rescale() {
     plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1));
   if (leftMax_ <= 0) {
     double top = 0;
-    if (bars_ != nullptr) {
-      for (const Bar& b : bars_->Bars()) top = std::max(top, b.value);
-    } else {
-      top = MaxValue();
-    }
-    if (overlay_ != nullptr) {
-      for (const Bar& b : overlay_->Bars()) top = std::max(top, b.value);
-    }
+    top = bars_ != nullptr ? bars_->Top() : MaxValue();
+    if (overlay_ != nullptr) top = std::max(top, overlay_->Top());
     const double lower = logarithmic_ ? 0.5 : 0.0;
     plot_->yAxis->setRange(lower, std::max(logarithmic_ ? 10.0 : 1.0, top * 1.1));
   }
@@ -130,7 +143,11 @@ void ChartView::Changed() {
 
 void ChartView::ReplotNow() {
   replot_.stop();
+  QElapsedTimer took;
+  took.start();
   plot_->replot();
+  const qint64 ms = took.elapsed() * kReplotShare;
+  replot_.setInterval(static_cast<int>(std::clamp<qint64>(ms, kReplotMs, kSlowestReplotMs)));
 }
 
 double ChartView::MaxValue() const {
@@ -148,7 +165,7 @@ std::optional<double> ChartView::RemoveHighest() {
 }
 
 int ChartView::PointCount() const {
-  return bars_ != nullptr ? static_cast<int>(bars_->Bars().size()) : line_->data()->size();
+  return bars_ != nullptr ? static_cast<int>(bars_->Count()) : line_->data()->size();
 }
 
 void ChartView::SetPositionLabels(bool dvd) {
@@ -211,13 +228,28 @@ double ChartView::YMax() const {
   return plot_->yAxis->range().upper;
 }
 
+void ChartView::SetLimit(double value) {
+  limitValue_ = value > 0 ? value : 0;
+  if (limit_ == nullptr && limitValue_ > 0) {
+    limit_ = new QCPItemStraightLine(plot_);
+    limit_->setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+    limit_->setClipToAxisRect(true);
+  }
+  if (limit_ != nullptr) {
+    limit_->point1->setCoords(0, limitValue_);
+    limit_->point2->setCoords(1, limitValue_);
+    limit_->setVisible(limitValue_ > 0);
+  }
+  Changed();
+}
+
 void ChartView::ShowAlso(const ChartView* other) {
   if (bars_ == nullptr || other == nullptr || other->bars_ == nullptr) return;
   if (overlay_ == nullptr) {
     overlay_ = new ColumnBars(plot_->xAxis, plot_->yAxis);
     overlay_->SetMarks(Marks());
   }
-  overlay_->SetBars(other->bars_->Bars());
+  overlay_->ShowSame(*other->bars_);
   Rescale();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,10 +11,12 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPTextElement;
 
 namespace dorvex::ui {
 
+class BarSource;
 class ColumnBars;
 
 // A titled chart of one series over positions: bars in their own colours (the error charts) or a
@@ -31,7 +34,10 @@ class ChartView : public QWidget {
   // Bar charts.
   void SetBars(std::vector<Bar> bars);
   void AppendBars(const std::vector<Bar>& bars);
-  const std::vector<Bar>& Bars() const;
+  // Bars read from a running test's samples; SourceGrew shows what came since.
+  void SetBarSource(std::shared_ptr<const BarSource> source);
+  void SourceGrew();
+  const BarList& Bars() const;
   // Line charts.
   void SetData(const std::vector<double>& keys, const std::vector<double>& values);
   void Append(const std::vector<double>& keys, const std::vector<double>& values);
@@ -59,6 +65,10 @@ class ChartView : public QWidget {
   bool SetYMax(double maximum);
   double YMax() const;
 
+  // A standard's limit as a dashed line across the chart (0: none).
+  void SetLimit(double value);
+  double Limit() const { return limitValue_; }
+
   // Combined charts: this chart shows `other`'s bars as well (over its own), or alone again.
   void ShowAlso(const ChartView* other);
   void ShowAlone();
@@ -74,6 +84,8 @@ class ChartView : public QWidget {
   ColumnBars* bars_ = nullptr;
   ColumnBars* overlay_ = nullptr;
   QCPGraph* line_ = nullptr;
+  QCPItemStraightLine* limit_ = nullptr;
+  double limitValue_ = 0;
   QTimer replot_;
   double bottomMax_ = 0, leftMax_ = 0;
   bool logarithmic_ = false;

@@ -1,6 +1,7 @@
 #include "ui/main/column_bars.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace dorvex::ui {
@@ -15,15 +16,67 @@ constexpr double kMarkRoomPx = 24;
 ColumnBars::ColumnBars(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {}
 
-void ColumnBars::SetBars(std::vector<Bar> bars) {
-  bars_ = std::move(bars);
+void ColumnBars::SetBars(const std::vector<Bar>& bars) {
+  source_.reset();
+  bars_.assign(bars.begin(), bars.end());
+  top_ = measuredTop_ = 0;
+  TakeHeights(0);
 }
 
 void ColumnBars::Append(const std::vector<Bar>& bars) {
+  TakeList();
+  const size_t before = bars_.size();
   bars_.insert(bars_.end(), bars.begin(), bars.end());
+  TakeHeights(before);
+}
+
+void ColumnBars::SetSource(std::shared_ptr<const BarSource> source) {
+  bars_.clear();
+  source_ = std::move(source);
+  sourceCount_ = 0;
+  top_ = measuredTop_ = 0;
+  SourceGrew();
+}
+
+void ColumnBars::SourceGrew() {
+  if (!source_) return;
+  const size_t before = sourceCount_;
+  sourceCount_ = source_->Size();
+  TakeHeights(before);
+}
+
+void ColumnBars::ShowSame(const ColumnBars& other) {
+  if (other.source_) {
+    SetSource(other.source_);
+  } else {
+    source_.reset();
+    bars_ = other.bars_;
+    top_ = other.top_;
+    measuredTop_ = other.measuredTop_;
+  }
+}
+
+const BarList& ColumnBars::Bars() const {
+  TakeList();
+  return bars_;
+}
+
+void ColumnBars::TakeList() const {
+  if (!source_) return;
+  for (size_t i = 0; i < sourceCount_; ++i) bars_.push_back(source_->At(i));
+  source_.reset();
+}
+
+void ColumnBars::TakeHeights(size_t from) {
+  for (size_t i = from, n = Count(); i < n; ++i) {
+    const Bar b = At(i);
+    top_ = std::max(top_, b.value);
+    if (!b.marker) measuredTop_ = std::max(measuredTop_, b.value);
+  }
 }
 
 std::optional<double> ColumnBars::RemoveHighest() {
+  TakeList();
   auto highest = bars_.end();
   for (auto it = bars_.begin(); it != bars_.end(); ++it) {
     if (!it->marker && (highest == bars_.end() || it->value > highest->value)) highest = it;
@@ -31,21 +84,16 @@ std::optional<double> ColumnBars::RemoveHighest() {
   if (highest == bars_.end()) return std::nullopt;
   const double value = highest->value;
   bars_.erase(highest);
+  top_ = measuredTop_ = 0;
+  TakeHeights(0);
   return value;
 }
 
-double ColumnBars::MaxValue() const {
-  double top = 0;
-  for (const Bar& b : bars_) {
-    if (!b.marker) top = std::max(top, b.value);
-  }
-  return top;
-}
-
 double ColumnBars::Spacing() const {
-  if (bars_.size() < 2) return 1;
-  const double span = bars_.back().key - bars_.front().key;
-  return span > 0 ? span / static_cast<double>(bars_.size() - 1) : 1;
+  const size_t n = Count();
+  if (n < 2) return 1;
+  const double span = At(n - 1).key - At(0).key;
+  return span > 0 ? span / static_cast<double>(n - 1) : 1;
 }
 
 double ColumnBars::selectTest(const QPointF&, bool, QVariant*) const {
@@ -53,46 +101,56 @@ double ColumnBars::selectTest(const QPointF&, bool, QVariant*) const {
 }
 
 QCPRange ColumnBars::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-  foundRange = !bars_.empty();
+  foundRange = Count() > 0;
   if (!foundRange) return {};
   const double half = Spacing() / 2;
-  return {bars_.front().key - half, bars_.back().key + half};
+  return {At(0).key - half, At(Count() - 1).key + half};
 }
 
 QCPRange ColumnBars::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
                                    const QCPRange&) const {
-  foundRange = !bars_.empty();
-  double top = 0;
-  for (const Bar& b : bars_) top = std::max(top, b.value);
+  foundRange = Count() > 0;
   // A logarithmic axis needs a lower end above 0.
   const double bottom = inSignDomain == QCP::sdPositive ? 0.5 : 0;
-  return {bottom, std::max(top, bottom * 2)};
+  return {bottom, std::max(top_, bottom * 2)};
 }
 
 void ColumnBars::draw(QCPPainter* painter) {
   QCPAxis* keyAxis = mKeyAxis.data();
   QCPAxis* valueAxis = mValueAxis.data();
-  if (keyAxis == nullptr || valueAxis == nullptr || bars_.empty()) return;
+  const size_t count = Count();
+  if (keyAxis == nullptr || valueAxis == nullptr || count == 0) return;
   const QRect area = keyAxis->axisRect()->rect();
   const int left = area.left(), width = area.width();
   if (width <= 0) return;
 
-  // The tallest bar of each pixel column.
-  std::vector<int> tallest(static_cast<size_t>(width), -1);
+  // The key axis is linear: one multiply-add a bar instead of the axis's own mapping.
   const QCPRange range = keyAxis->range();
+  const double p0 = keyAxis->coordToPixel(range.lower);
+  const double scale = (keyAxis->coordToPixel(range.upper) - p0) / range.size();
+  const auto column = [&](double key) {
+    return static_cast<int>(p0 + (key - range.lower) * scale);
+  };
+
+  // The tallest bar of each pixel column.
+  std::vector<Bar> tallest(static_cast<size_t>(width));
+  std::vector<bool> taken(static_cast<size_t>(width), false);
   const double half = Spacing() / 2;
-  auto first = std::lower_bound(bars_.begin(), bars_.end(), range.lower - half,
-                                [](const Bar& b, double key) { return b.key < key; });
-  for (auto it = first; it != bars_.end() && it->key - half <= range.upper; ++it) {
-    const int from =
-        std::clamp(static_cast<int>(keyAxis->coordToPixel(it->key - half)) - left, 0, width - 1);
-    const int to =
-        std::clamp(static_cast<int>(keyAxis->coordToPixel(it->key + half)) - left, from, width - 1);
-    const int index = static_cast<int>(it - bars_.begin());
+  size_t first = 0;
+  for (size_t step = std::bit_floor(count); step > 0; step /= 2) {
+    if (first + step <= count && At(first + step - 1).key < range.lower - half) first += step;
+  }
+  for (size_t i = first; i < count; ++i) {
+    const Bar b = At(i);
+    if (b.key - half > range.upper) break;
+    const int from = std::clamp(column(b.key - half) - left, 0, width - 1);
+    const int to = std::clamp(column(b.key + half) - left, from, width - 1);
     for (int x = from; x <= to; ++x) {
-      const int t = tallest[static_cast<size_t>(x)];
-      if (t < 0 || bars_[static_cast<size_t>(t)].value < it->value)
-        tallest[static_cast<size_t>(x)] = index;
+      const auto at = static_cast<size_t>(x);
+      if (!taken[at] || tallest[at].value < b.value) {
+        tallest[at] = b;
+        taken[at] = true;
+      }
     }
   }
 
@@ -108,9 +166,9 @@ void ColumnBars::draw(QCPPainter* painter) {
   QPen pen(QColor::fromRgb(colour), 1);
   painter->setPen(pen);
   for (int x = 0; x < width; ++x) {
-    const int t = tallest[static_cast<size_t>(x)];
-    if (t < 0) continue;
-    const Bar& b = bars_[static_cast<size_t>(t)];
+    const auto at = static_cast<size_t>(x);
+    if (!taken[at]) continue;
+    const Bar& b = tallest[at];
     if (b.colour != colour) {
       colour = b.colour;
       pen.setColor(QColor::fromRgb(colour));
@@ -122,13 +180,15 @@ void ColumnBars::draw(QCPPainter* painter) {
 
   if (!marks_) return;
   // Marks only where each bar has room for its number.
-  const double barPx = std::abs(keyAxis->coordToPixel(half * 2) - keyAxis->coordToPixel(0));
+  const double barPx = std::abs(half * 2 * scale);
   if (barPx < kMarkRoomPx) return;
   painter->setPen(Qt::black);
-  for (auto it = first; it != bars_.end() && it->key - half <= range.upper; ++it) {
-    const QString text = QString::number(it->value, 'g', 4);
-    const double x = keyAxis->coordToPixel(it->key);
-    const double y = pixelOf(it->value);
+  for (size_t i = first; i < count; ++i) {
+    const Bar b = At(i);
+    if (b.key - half > range.upper) break;
+    const QString text = QString::number(b.value, 'g', 4);
+    const double x = keyAxis->coordToPixel(b.key);
+    const double y = pixelOf(b.value);
     painter->drawText(QRectF(x - barPx / 2, y - painter->fontMetrics().height() - 2, barPx,
                              painter->fontMetrics().height()),
                       Qt::AlignCenter, text);
@@ -136,7 +196,7 @@ void ColumnBars::draw(QCPPainter* painter) {
 }
 
 void ColumnBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-  painter->fillRect(rect, bars_.empty() ? QColor(Qt::blue) : QColor::fromRgb(bars_.front().colour));
+  painter->fillRect(rect, Count() == 0 ? QColor(Qt::blue) : QColor::fromRgb(At(0).colour));
 }
 
 }  // namespace dorvex::ui

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,21 +10,39 @@
 
 namespace dorvex::ui {
 
+// Bars read where they are kept (a running test's samples) instead of copied: a whole disc of
+// them costs nothing to add. Entries below Size() never change; Size() only grows.
+class BarSource {
+ public:
+  virtual ~BarSource() = default;
+  virtual size_t Size() const = 0;
+  virtual Bar At(size_t i) const = 0;
+};
+
 // Bars by the hundred thousand (a whole dual-layer DVD): each pixel column draws only the tallest
-// bar that falls into it, in that bar's colour, so a replot costs the width of the chart, not
-// the number of bars. Keys must ascend.
+// bar that falls into it, in that bar's colour, so a replot costs one pass over the bars and the
+// width of the chart, never an object per bar. Keys must ascend.
 class ColumnBars : public QCPAbstractPlottable {
  public:
   ColumnBars(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-  void SetBars(std::vector<Bar> bars);
+  void SetBars(const std::vector<Bar>& bars);
   void Append(const std::vector<Bar>& bars);
-  const std::vector<Bar>& Bars() const { return bars_; }
+  // Shows the bars of `source` as far as it has grown; SourceGrew takes in what came since.
+  void SetSource(std::shared_ptr<const BarSource> source);
+  void SourceGrew();
+  // The same bars as `other` (its source, when it reads one).
+  void ShowSame(const ColumnBars& other);
+  // The bars as a list (read from the source the first time, which is then let go).
+  const BarList& Bars() const;
+  size_t Count() const { return source_ ? sourceCount_ : bars_.size(); }
   // Removes the first of the tallest measured bars (never a marker) and returns its height;
   // nothing without measured bars.
   std::optional<double> RemoveHighest();
   // The tallest measured bar, 0 without one.
-  double MaxValue() const;
+  double MaxValue() const { return measuredTop_; }
+  // The tallest bar, markers included, 0 without one.
+  double Top() const { return top_; }
   void SetMarks(bool on) { marks_ = on; }
   bool Marks() const { return marks_; }
 
@@ -38,9 +57,18 @@ class ColumnBars : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  std::vector<Bar> bars_;
+  // Either a list of bars or a source (with the entries of it taken so far).
+  mutable BarList bars_;
+  mutable std::shared_ptr<const BarSource> source_;
+  size_t sourceCount_ = 0;
+  // Kept as bars come, so a chart growing during a test never rescans them all.
+  double top_ = 0, measuredTop_ = 0;
   bool marks_ = false;
+
+  Bar At(size_t i) const { return source_ ? source_->At(i) : bars_[i]; }
   double Spacing() const;
+  void TakeHeights(size_t from);
+  void TakeList() const;
 };
 
 }  // namespace dorvex::ui

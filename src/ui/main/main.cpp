@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "engines/journal/journal_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/qt_settings_store.h"
 #include "virtual/virtual_backend.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Judges optical drives and the discs in them.");
   parser.addHelpOption();
   const QCommandLineOption virtualDrive(
-      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.", "PROFILE");
+      "virtual-drive", "Adds a virtual drive: a disc profile, DRIVE:DISC or a JSON file.",
+      "PROFILE");
   const QCommandLineOption pace("pace", "Runs virtual time N times faster than real time.", "N");
   parser.addOption(virtualDrive);
   const QCommandLineOption screenshot(
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   dorvex::ui::WindowOptions options;
   options.source = dorvex::ui::DriveSource(specs, parser.value(pace).toDouble());
   options.store = &store;
+  options.journalFolder = dorvex::JournalFolder();
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
   window.ShowPage(parser.value(page).toInt());

@@ -84,6 +84,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildStatusBar();
   BuildChartMenus();
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
   connect(control_, &TestControl::Finished, this, &MainWindow::TestDone);
@@ -123,6 +124,7 @@ bool MainWindow::Start() {
   starting_ = false;
   started_ = true;
   if (splash_ != nullptr) splash_->StartTimer();
+  OfferRecovery();
   return true;
 }
 

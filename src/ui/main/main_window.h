@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 
 #include "drive/atapi_device.h"
@@ -31,6 +32,8 @@ struct WindowOptions {
   SettingsStore* store = nullptr;  // not owned; outlives the window
   UserDialogs dialogs;             // empty hooks open boxes
   bool splash = true;
+  // Where the tests' journals go, and unfinished ones are looked for (empty: no journals).
+  std::filesystem::path journalFolder;
 };
 
 // The main window: drive choice and transport, the three function pages with their settings and
@@ -106,6 +109,10 @@ class MainWindow : public QMainWindow {
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);
   void RemoveSpike();
+  // `wholeRange`: the scan ran to its end (a part of a disc proves no pass).
+  void ShowVerdict(const TestResults& results, bool wholeRange);
+  // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
+  void OfferRecovery();
   // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
   void DeleteHighest(int chart);
   uint32_t* LineColour(int chart);

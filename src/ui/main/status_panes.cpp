@@ -54,6 +54,11 @@ QWidget* ScanPage(int page, ScanStatusLabels& l) {
   cg->addWidget(new QLabel("%", current), 2, 2);
 
   layout->addLayout(grid);
+  if (page == 0) {
+    l.verdict = NamedLabel("lblVerdict0", "", widget);
+    l.verdict->setWordWrap(true);
+    layout->addWidget(l.verdict);
+  }
   layout->addWidget(current);
   layout->addStretch(1);
   return widget;
@@ -88,6 +93,10 @@ StatusPanes BuildStatusPanes(QWidget* parent) {
 void ResetScanLabels(const ScanStatusLabels& l) {
   for (QLabel* label : {l.cur1, l.cur2, l.tot1, l.tot2}) label->setText("0");
   for (QLabel* label : {l.avg1, l.avg2}) label->setText("0.0");
+  if (l.verdict != nullptr) {
+    l.verdict->clear();
+    l.verdict->setToolTip({});
+  }
 }
 
 }  // namespace dorvex::ui

@@ -15,6 +15,7 @@ struct ScanStatusLabels {
   QLabel *cur1 = nullptr, *cur2 = nullptr, *avg1 = nullptr, *avg2 = nullptr;
   QLabel *tot1 = nullptr, *tot2 = nullptr;
   QLabel *speedX = nullptr, *speedKb = nullptr, *position = nullptr, *progress = nullptr;
+  QLabel* verdict = nullptr;  // lblVerdict0: the error-rate scan against the standard limits
 };
 
 // The three "Status" pages below the settings.

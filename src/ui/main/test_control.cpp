@@ -4,6 +4,7 @@
 
 #include "engines/results/chart_points.h"
 #include "ui/main/chart_view.h"
+#include "ui/main/column_bars.h"
 
 namespace dorvex::ui {
 
@@ -11,17 +12,41 @@ namespace {
 
 constexpr int kPollMs = 33;  // about 30 updates a second
 
-// The bars of one error-rate chart; an unreadable position is a marker of the error value's
-// height in the error colour.
-void AddErrorBars(const std::vector<ScanSample>& samples, ChartCount count, bool dvd,
-                  uint32_t colour, const BarColours& c, std::vector<Bar>& bars) {
-  for (const ScanSample& s : samples) {
-    const ChartPoint p = ErrorRateChartPoint(s, count, dvd, colour, c.error);
-    const bool marker = (count == ChartCount::kFirst ? s.count1 : s.count2) == kUnreadableCount;
-    bars.push_back(
-        {double(s.position), marker ? double(c.errorValue) : p.value, RgbOf(p.colour), marker});
+// A scan chart's bars read from the test's samples in place (the worker only ever adds to the
+// stores): an error-rate count, with an unreadable position as a marker of the error value's
+// height in the error colour, or an ATIP/ADIP figure.
+class SampleBars final : public BarSource {
+ public:
+  SampleBars(std::shared_ptr<const TestResults> results, const SampleStore<ScanSample>& samples,
+             bool groove, ChartCount count, uint32_t colour, const BarColours& colours)
+      : results_(std::move(results)),
+        samples_(samples),
+        groove_(groove),
+        count_(count),
+        colour_(colour),
+        colours_(colours) {}
+
+  size_t Size() const override { return samples_.size(); }
+  Bar At(size_t i) const override {
+    const ScanSample& s = samples_[i];
+    if (groove_) {
+      const ChartBar b = GrooveChartBar(s, count_, colour_);
+      return {double(s.position), b.value, RgbOf(b.colour), false};
+    }
+    const ChartBar b = ErrorRateChartBar(s, count_, colour_, colours_.error);
+    const bool marker = (count_ == ChartCount::kFirst ? s.count1 : s.count2) == kUnreadableCount;
+    return {double(s.position), marker ? double(colours_.errorValue) : b.value, RgbOf(b.colour),
+            marker};
   }
-}
+
+ private:
+  std::shared_ptr<const TestResults> results_;  // keeps the samples
+  const SampleStore<ScanSample>& samples_;
+  bool groove_;
+  ChartCount count_;
+  uint32_t colour_;
+  BarColours colours_;
+};
 
 }  // namespace
 
@@ -29,38 +54,24 @@ QRgb RgbOf(uint32_t colour) {
   return qRgb(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
 }
 
-ChartPoints PointsOf(const TestResults& r, int page, bool dvd, bool sameSums,
-                     const BarColours& colours, std::array<size_t, 2> from) {
-  ChartPoints p;
-  if (page == 0) {
-    const auto& both = dvd ? r.dvdSamples : r.cdSamples;
-    if (!dvd || sameSums) {
-      const auto samples = both.Snapshot(from[0]);
-      AddErrorBars(samples, ChartCount::kFirst, dvd, colours.first, colours, p.bars1);
-      AddErrorBars(samples, ChartCount::kSecond, dvd, colours.second, colours, p.bars2);
-      return p;
-    }
-    // PIF samples of their own interval carry their sum as the first count.
-    AddErrorBars(r.piSamples.Snapshot(from[0]), ChartCount::kFirst, dvd, colours.first, colours,
-                 p.bars1);
-    AddErrorBars(r.pifSamples.Snapshot(from[1]), ChartCount::kFirst, dvd, colours.second, colours,
-                 p.bars2);
-  } else if (page == 1) {
-    for (const ScanSample& s : r.atipSamples.Snapshot(from[0])) {
-      // Errors as a percentage of the units checked, and the continuous errors.
-      const ChartPoint first = GrooveChartPoint(s, ChartCount::kFirst, dvd, colours.first);
-      const ChartPoint second = GrooveChartPoint(s, ChartCount::kSecond, dvd, colours.second);
-      p.bars1.push_back({double(s.position), first.value, RgbOf(first.colour), false});
-      p.bars2.push_back({double(s.position), second.value, RgbOf(second.colour), false});
-    }
-  } else {
-    size_t i = from[0];
-    for (const RatePoint& point : r.ratePoints.Snapshot(from[0])) {
-      p.keys1.push_back(static_cast<double>(i++));
-      p.values1.push_back(point.rate);
-    }
+std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, int page,
+                                        bool dvd, bool sameSums, const BarColours& colours,
+                                        bool first) {
+  const TestResults& r = *results;
+  const uint32_t colour = first ? colours.first : colours.second;
+  const ChartCount count = first ? ChartCount::kFirst : ChartCount::kSecond;
+  if (page == 1) {
+    // Errors as a percentage of the units checked, and the continuous errors.
+    return std::make_shared<SampleBars>(std::move(results), r.atipSamples, true, count, colour,
+                                        colours);
   }
-  return p;
+  if (!dvd || sameSums) {
+    const auto& both = dvd ? r.dvdSamples : r.cdSamples;
+    return std::make_shared<SampleBars>(std::move(results), both, false, count, colour, colours);
+  }
+  // PIF samples of their own interval carry their sum as the first count.
+  return std::make_shared<SampleBars>(std::move(results), first ? r.piSamples : r.pifSamples, false,
+                                      ChartCount::kFirst, colour, colours);
 }
 
 TestControl::TestControl(std::array<PageViews, 3> views, QObject* parent)
@@ -77,15 +88,20 @@ bool TestControl::Start(AtapiDevice& dev, const TestChoice& choice) {
   // One session per drive object: a driver switch or a new virtual drive makes a new one.
   if (!session_ || device_ != &dev) {
     session_.reset();
-    session_ = std::make_unique<TestSession>(dev);
+    session_ = std::make_unique<TestSession>(dev, &wake_);
     device_ = &dev;
+    if (!journalFolder_.empty()) {
+      const DriveRecord* drive = dev.CurrentDrive();
+      session_->KeepJournals(journalFolder_, drive != nullptr ? drive->displayName : "");
+    }
   }
   choice_ = choice;
   if (!session_->Start(choice.request)) return false;
   active_ = true;
   testing_ = false;
   writes_ = {};
-  drawn_ = {};
+  drawnPoints_ = 0;
+  readingSamples_ = false;
   poll_.start();
   return true;
 }
@@ -94,7 +110,15 @@ void TestControl::Stop() {
   if (active_) session_->Stop();
 }
 
+void TestControl::PhaseWake::OnPhase(TestPhase phase) {
+  if (phase == TestPhase::kPreparing) return;
+  // The worker's thread: the look itself runs on the window's thread.
+  QMetaObject::invokeMethod(
+      &control_, [c = &control_] { c->Poll(); }, Qt::QueuedConnection);
+}
+
 void TestControl::Poll() {
+  if (!active_) return;
   for (const TestEvent& event : session_->TakeEvents()) {
     if (event.kind == TestEvent::Kind::kStatus) {
       Q_EMIT StatusText(QString::fromStdString(event.text));
@@ -141,29 +165,33 @@ void TestControl::AppendSamples(bool all) {
   const PageViews& views = views_[choice_.page];
   const auto& results = shown_[choice_.page];
   if (!results) return;
-  const bool dvd = choice_.dvd;
-  const bool sameSums = choice_.request.piSum == choice_.request.pifSum;
-  if (all) drawn_ = {};
-  const ChartPoints p = PointsOf(*results, choice_.page, dvd, sameSums, choice_.colours, drawn_);
   if (choice_.page == 2) {
-    if (all) {
-      views.chart1->SetData(p.keys1, p.values1);
-    } else {
-      views.chart1->Append(p.keys1, p.values1);
+    if (all) drawnPoints_ = 0;
+    std::vector<double> keys, values;
+    for (const RatePoint& point : results->ratePoints.Snapshot(drawnPoints_)) {
+      keys.push_back(static_cast<double>(drawnPoints_++));
+      values.push_back(point.rate);
     }
-    drawn_[0] += p.keys1.size();
+    if (all) {
+      views.chart1->SetData(keys, values);
+    } else {
+      views.chart1->Append(keys, values);
+    }
     return;
   }
-  if (all) {
-    views.chart1->SetBars(p.bars1);
-    views.chart2->SetBars(p.bars2);
-  } else {
-    views.chart1->AppendBars(p.bars1);
-    views.chart2->AppendBars(p.bars2);
+  // The charts read the samples where they are: a look only takes in how far they grew.
+  if (all || !readingSamples_) {
+    const bool sameSums = choice_.request.piSum == choice_.request.pifSum;
+    for (const bool first : {true, false}) {
+      (first ? views.chart1 : views.chart2)
+          ->SetBarSource(
+              BarsOf(results, choice_.page, choice_.dvd, sameSums, choice_.colours, first));
+    }
+    readingSamples_ = true;
+    return;
   }
-  // Entries taken from the first list and, for PI and PIF in separate lists, from the second.
-  drawn_[0] += p.bars1.size();
-  if (choice_.page == 0 && dvd && !sameSums) drawn_[1] += p.bars2.size();
+  views.chart1->SourceGrew();
+  views.chart2->SourceGrew();
 }
 
 void TestControl::Redraw(int page, bool first, const BarColours& colours) {
@@ -172,13 +200,18 @@ void TestControl::Redraw(int page, bool first, const BarColours& colours) {
   TestChoice& c = shownChoice_[page];
   c.colours = colours;
   const bool sameSums = c.request.piSum == c.request.pifSum;
-  ChartPoints p = PointsOf(*results, page, c.dvd, sameSums, colours, {0, 0});
   const PageViews& views = views_[page];
-  if (first) {
-    views.chart1->SetBars(std::move(p.bars1));
-  } else {
-    views.chart2->SetBars(std::move(p.bars2));
-  }
+  (first ? views.chart1 : views.chart2)
+      ->SetBarSource(BarsOf(results, page, c.dvd, sameSums, colours, first));
+}
+
+void TestControl::ShowResults(std::shared_ptr<const TestResults> results,
+                              const TestChoice& choice) {
+  if (active_) return;
+  choice_ = choice;
+  shown_[choice.page] = std::move(results);
+  shownChoice_[choice.page] = choice;
+  AppendSamples(true);
 }
 
 void TestControl::DrawCharts(int page) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class QLabel;
 // about 30 times a second and the test never waits for the window.
 namespace dorvex::ui {
 
+class BarSource;
 class ChartView;
 
 // What the user chose for a test, read from the page's controls.
@@ -67,6 +69,12 @@ class TestControl : public QObject {
   // The last test got past its checks and ran (its page shows its results).
   bool Ran() const { return testing_; }
 
+  // Each test's samples also go to a journal in `folder` (empty: none), under the drive's name.
+  void KeepJournals(std::filesystem::path folder) { journalFolder_ = std::move(folder); }
+  // Shows results that come from elsewhere (a recovered journal) on `choice.page`, as if its
+  // test had just ended. Nothing while a test runs.
+  void ShowResults(std::shared_ptr<const TestResults> results, const TestChoice& choice);
+
   // Draws a page's charts from its results (after a test without real-time charts).
   void DrawCharts(int page);
   // Rebuilds one chart of a scan page from its last results in new colours (first: chart 1).
@@ -84,8 +92,20 @@ class TestControl : public QObject {
   void AppendSamples(bool all);
   bool DrawsWhileRunning() const;
 
+  // Asks for a look as soon as the test begins or ends (posted, never waited for).
+  class PhaseWake final : public TestListener {
+   public:
+    explicit PhaseWake(TestControl& control) : control_(control) {}
+    void OnPhase(TestPhase phase) override;
+
+   private:
+    TestControl& control_;
+  };
+
   std::array<PageViews, 3> views_;
   AtapiDevice* device_ = nullptr;
+  std::filesystem::path journalFolder_;
+  PhaseWake wake_{*this};
   std::unique_ptr<TestSession> session_;
   TestChoice choice_;
   std::array<TestChoice, 3> shownChoice_{};  // the test whose results each page shows
@@ -93,18 +113,16 @@ class TestControl : public QObject {
   bool testing_ = false;
   std::array<std::shared_ptr<const TestResults>, 3> shown_{};
   std::array<uint32_t, kDisplayCount> writes_{};
-  std::array<size_t, 2> drawn_{};  // samples already on chart 1 and chart 2
+  size_t drawnPoints_ = 0;       // rate points already on the performance chart
+  bool readingSamples_ = false;  // the scan charts read the running test's samples
   QTimer poll_;
 };
 
-// Chart points of a page's samples from entry `from` on: the bars of chart 1 and 2 (error
-// pages) or the transfer-rate curve (keys1, values1).
-struct ChartPoints {
-  std::vector<Bar> bars1, bars2;
-  std::vector<double> keys1, values1;
-};
-ChartPoints PointsOf(const TestResults& results, int page, bool dvd, bool sameSums,
-                     const BarColours& colours, std::array<size_t, 2> from);
+// The bars of chart 1 (`first`) or 2 of a scan page (0 error rate, 1 ATIP/ADIP), read from
+// the samples of `results`.
+std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, int page,
+                                        bool dvd, bool sameSums, const BarColours& colours,
+                                        bool first);
 // 0x00BBGGRR as Qt's colour.
 QRgb RgbOf(uint32_t colour);
 

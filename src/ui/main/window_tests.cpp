@@ -11,6 +11,7 @@
 #include "drive/identify/identify.h"
 #include "engines/range/disc_raw_size.h"
 #include "engines/range/disc_size.h"
+#include "engines/results/verdict.h"
 #include "system/text.h"
 #include "ui/main/chart_view.h"
 #include "ui/main/main_window.h"
@@ -138,6 +139,7 @@ void MainWindow::TestBegins(int page) {
   if (page < 2) {
     for (ChartView* chart : {charts_[page * 2], charts_[page * 2 + 1]}) {
       chart->Clear();
+      chart->SetLimit(0);
       chart->SetPositionLabels(control_->Choice().dvd);
     }
     if (charts_[page * 2]->ShowsOther()) charts_[page * 2]->ShowAlso(charts_[page * 2 + 1]);
@@ -161,6 +163,7 @@ void MainWindow::TestDone() {
   if (control_->Ran() && results != nullptr && page < 2) {
     if (!choice.realtimeChart) control_->DrawCharts(page);
     ShowMaxima(page, *results);
+    if (page == 0) ShowVerdict(*results, control_->Outcome().end == TestEnd::kDone);
     if (page == 0 && settingsPanes_.removeSpike0->isChecked()) RemoveSpike();
   }
   // A measured range shows in the page's boxes.
@@ -208,6 +211,30 @@ void MainWindow::ShowMaxima(int page, const TestResults& r) {
   }
   l.cur1->setText(QString::fromStdString(FormatRate(percent)));
   l.cur2->setText(QString::number(continuous));
+}
+
+// The scan against the standard limits: the verdict below the figures (each limit's line in
+// its tip) and the limits as lines on the charts where the sums match them.
+void MainWindow::ShowVerdict(const TestResults& r, bool wholeRange) {
+  const TestChoice& c = control_->Choice();
+  const Verdict verdict = JudgeErrorRate(r, {c.dvd, c.request.piSum == c.request.pifSum},
+                                         c.request.piSum, c.request.pifSum);
+  QString text = QString("Verdict: ") + VerdictName(verdict.kind);
+  // Part of a disc can show a fault, never that the whole is good.
+  if (!wholeRange && verdict.kind != VerdictKind::kFail) text += " (of the part scanned)";
+  QLabel* label = statusPanes_.scan[0].verdict;
+  label->setText(text);
+  const char* colour = verdict.kind == VerdictKind::kPass   ? "#006400"
+                       : verdict.kind == VerdictKind::kFail ? "#c80000"
+                                                            : "#505050";
+  label->setStyleSheet(QString("QLabel { color: %1; font-weight: bold; }").arg(colour));
+  QStringList lines;
+  for (const std::string& line : VerdictLines(verdict)) lines << QString::fromStdString(line);
+  label->setToolTip(lines.join('\n'));
+  for (size_t i = 0; i < 2; ++i) {
+    const bool shown = i < verdict.checks.size() && verdict.checks[i].comparable;
+    charts_[i]->SetLimit(shown ? verdict.checks[i].limit : 0);
+  }
 }
 
 void MainWindow::RemoveSpike() {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "engines/journal/journal_file.h"
+
+// Scans a crash or a kill left unfinished, for a front end to offer at start-up.
+namespace dorvex {
+
+// The unfinished journals of `folder`, newest first, leaving out those of a program still
+// running (the process id ends a journal's name): its test is not over.
+std::vector<Journal> UnfinishedJournals(const std::filesystem::path& folder);
+
+// Ends an unfinished journal as failed, so it is offered once: rewritten whole (a record a kill
+// cut short is dropped) under a temporary name, then renamed over it. False when it cannot be
+// written; the journal is then as it was.
+bool CloseUnfinishedJournal(const std::filesystem::path& folder, const Journal& journal);
+
+}  // namespace dorvex
