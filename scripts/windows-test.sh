@@ -57,16 +57,21 @@ export LD_PRELOAD=$library
 DORVEX_VDRIVE="/dev/sr0=cd-r" wineserver -p
 DORVEX_VDRIVE="/dev/sr0=cd-r" wine cmd /c exit >/dev/null 2>&1
 
+# The journals of the scans go to the work folder (under Wine: .local\state below the current
+# folder, as Wine passes no HOME).
+export XDG_STATE_HOME=$work/state
 linux_run() { DORVEX_VDRIVE="/dev/sr0=$profile" "$linux_cli" --transport sr "$@"; }
 windows_run() {
   local transport=$1
   shift
+  cd "$work"
   if [ "$transport" = aspi ]; then
     DORVEX_VDRIVE="/dev/sr0=$profile" WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wnaspi32=n" \
       wine "$aspi_dir/dorvex-cli.exe" --transport aspi "$@"
   else
     DORVEX_VDRIVE="/dev/sr0=$profile" wine "$exe" --transport spti "$@"
   fi | tr -d '\r'
+  cd "$root"
 }
 
 # The rows that differ by nature: the drive's address and name in the list ("sr0", "D:", none
