@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,34 @@ TransportMode ModeFromText(const std::string& text) {
 }
 
 }  // namespace
+
+std::function<int(Context&)> AddCommand(CLI::App& parent, const Command& command) {
+  CLI::App* sub = parent.add_subcommand(command.name, command.description);
+  auto output = std::make_shared<OutputOptions>();
+  if (command.outputs != Outputs::kText) {
+    sub->add_flag("--json", output->json,
+                  "Write the result as one JSON document on standard output (see "
+                  "docs/json-output.md)");
+  }
+  if (command.outputs == Outputs::kJsonAndProgress) {
+    auto progress = std::make_shared<std::string>("text");
+    sub->add_option("--progress", *progress,
+                    "The progress on standard error: text, or json (one JSON object a line)")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->type_name("text|json");
+    auto run = command.setup(*sub);
+    return [output, progress, run](Context& context) {
+      output->progressJson = *progress == "json";
+      context.SetOutput(*output);
+      return run(context);
+    };
+  }
+  auto run = command.setup(*sub);
+  return [output, run](Context& context) {
+    context.SetOutput(*output);
+    return run(context);
+  };
+}
 
 std::vector<Command>& CommandRegistry() {
   static std::vector<Command> commands;

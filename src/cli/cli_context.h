@@ -21,12 +21,23 @@ struct GlobalOptions {
   double pace = 0.0;                       // --pace N
 };
 
+// How a command writes what it found: as text (the default), or as one JSON document on
+// standard output (--json); a test's progress as text or as JSON lines on standard error
+// (--progress=json).
+struct OutputOptions {
+  bool json = false;
+  bool progressJson = false;
+};
+
 // What a command runs with: the options, and the drive object opened on demand.
 class Context {
  public:
   explicit Context(GlobalOptions& options) : options_(options) {}
 
   const GlobalOptions& Options() const { return options_; }
+  // The output options of the command running now.
+  const OutputOptions& Output() const { return output_; }
+  void SetOutput(const OutputOptions& output) { output_ = output; }
   // Builds the drive object (real back ends plus the virtual drives asked for). Null with a
   // message on standard error when a virtual drive PROFILE is not understood.
   AtapiDevice* Device();
@@ -36,8 +47,12 @@ class Context {
 
  private:
   GlobalOptions& options_;
+  OutputOptions output_;
   std::unique_ptr<AtapiDevice> device_;
 };
+
+// Which output options a command offers besides its text.
+enum class Outputs { kText, kJson, kJsonAndProgress };
 
 // A sub-command: registers its options on `app`, and its run function returns the exit
 // status. Each command lives in its own file under commands/ and registers itself.
@@ -45,7 +60,12 @@ struct Command {
   std::string name;
   std::string description;
   std::function<std::function<int(Context&)>(CLI::App& app)> setup;
+  Outputs outputs = Outputs::kText;
 };
+
+// Adds `command` to `parent` with its options (and --json / --progress when it offers them);
+// returns its run function, which sets the context's output options first.
+std::function<int(Context&)> AddCommand(CLI::App& parent, const Command& command);
 
 std::vector<Command>& CommandRegistry();
 

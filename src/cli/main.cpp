@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
   Context context(options);
   int status = 0;
   for (const Command& command : CommandRegistry()) {
-    CLI::App* sub = app.add_subcommand(command.name, command.description);
-    auto run = command.setup(*sub);
-    sub->callback([&status, &context, run] {
+    auto run = AddCommand(app, command);
+    app.get_subcommand(command.name)->callback([&status, &context, run] {
       if (status == 0) status = run(context);
     });
   }

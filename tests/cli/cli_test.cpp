@@ -255,11 +255,13 @@ TEST_F(CliTest, CtrlCWhileADvdPlusRwFormatsIsACancel) {
 }
 
 // However slow the pace, Ctrl-C ends the scan at once.
+// The interrupt comes late enough for a loaded machine's sanitizer build to have set up its
+// handler (about 2 s seen); at this pace the scan is still far from its first sample then.
 TEST_F(CliTest, CtrlCWorksAtTheSlowestPace) {
   const auto started = std::chrono::steady_clock::now();
   const ChildResult r =
       RunChildSignalled(DORVEX_CLI, {"--pace", "0.01", "--virtual-drive", "cd-r", "scan", "bler"},
-                        {{"DORVEX_VIRTUAL_DRIVES", ""}}, 60, {{1500, SIGINT}});
+                        {{"DORVEX_VIRTUAL_DRIVES", ""}}, 60, {{4000, SIGINT}});
   EXPECT_EQ(r.exitCode, 130) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/commands/test_run.h"
+#include "cli/json/json_document.h"
 #include "cli/row_output.h"
 
 namespace dorvex::cli {
@@ -13,13 +15,21 @@ namespace {
 int RunDriveInfo(Context& context) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
-  PrintRows(std::cout, QueryDriveInfo(*dev));
+  const std::vector<InfoRow> rows = QueryDriveInfo(*dev);
+  if (!context.Output().json) {
+    PrintRows(std::cout, rows);
+    return 0;
+  }
+  JsonWriter json = StartDocument("drive-info");
+  json.Member("drive", Unpadded(DriveName(*dev)));
+  WriteRows(json, rows);
+  PrintDocument(json);
   return 0;
 }
 
 const RegisterCommand kDriveInfo{
     {"drive-info", "Show the drive's bus, identity, date code, flash ROM, region and burst rate",
-     [](CLI::App&) { return RunDriveInfo; }}};
+     [](CLI::App&) { return RunDriveInfo; }, Outputs::kJson}};
 
 }  // namespace
 }  // namespace dorvex::cli

@@ -14,6 +14,9 @@
 #include "cli/console/console_listener.h"
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
+#include "cli/json/json_document.h"
+#include "cli/json/progress_json.h"
+#include "cli/json/test_document.h"
 #include "engines/results/atip_csv.h"
 #include "engines/session/test_session.h"
 
@@ -49,24 +52,96 @@ std::string FormatPointRate(double value) {
   return text;
 }
 
-// The rate curve, printed as it grows.
+// The rate curve, printed as it grows: as text on standard output, or as JSON lines on
+// standard error with --progress=json; not at all with --json alone (the document holds it).
 class PointPrinter {
  public:
-  PointPrinter(const TestSession& session, ProgressLine& line) : session_(session), line_(line) {}
+  PointPrinter(const TestSession& session, ProgressLine& line, const OutputOptions& output)
+      : session_(session), line_(line), output_(output) {}
   void PrintNew() {
     const SampleStore<RatePoint>& points = session_.Results()->ratePoints;
     for (; printed_ < points.size(); ++printed_) {
       const RatePoint& point = points[printed_];
-      line_.Clear();
-      std::cout << point.label << "  " << FormatPointRate(point.rate) << " X" << std::endl;
+      if (output_.progressJson) {
+        std::cerr << RatePointJson(point) << std::endl;
+      } else if (!output_.json) {
+        line_.Clear();
+        std::cout << point.label << "  " << FormatPointRate(point.rate) << " X" << std::endl;
+      }
     }
   }
 
  private:
   const TestSession& session_;
   ProgressLine& line_;
+  OutputOptions output_;
   size_t printed_ = 0;
 };
+
+const char* PartName(PerfPart part) {
+  switch (part) {
+    case PerfPart::kTransferRate:
+      return "transfer rate";
+    case PerfPart::kFullStroke:
+      return "full stroke";
+    case PerfPart::kOneThird:
+      return "1/3 stroke";
+    case PerfPart::kRandom:
+      return "random";
+    case PerfPart::kLayerJump:
+      return "LTL random";
+  }
+  return "";
+}
+
+// The results as a document: how each part ended, the figures of those done (rates in X,
+// times in ms), the rate curve and the file written.
+void PrintPerfDocument(AtapiDevice& dev, const TestOutcome& outcome, const Figures& figures,
+                       const std::vector<RatePoint>& points, const std::string& written,
+                       bool saved) {
+  JsonWriter json = StartTestDocument("perf", dev, outcome.end, outcome.reason);
+  const auto value = [&figures](Display d) { return figures[d].value; };
+  json.Key("parts").BeginArray();
+  for (const PerfPartOutcome& o : outcome.perfParts) {
+    json.BeginObject().Member("part", PartName(o.part)).Member("end", ScanEndName(o.end));
+    if (!o.message.empty()) json.Member("message", o.message);
+    if (o.end == ScanEnd::kDone) {
+      const auto seek = [&json, &value](Display average, Display maximum) {
+        json.Member("averageMs", value(average)).Member("maximumMs", value(maximum));
+      };
+      switch (o.part) {
+        case PerfPart::kTransferRate:
+          json.Member("startX", value(Display::kStartRate))
+              .Member("endX", value(Display::kEndRate))
+              .Member("averageX", value(Display::kAverageRate));
+          break;
+        case PerfPart::kFullStroke:
+          seek(Display::kFullAvg, Display::kFullMax);
+          break;
+        case PerfPart::kOneThird:
+          seek(Display::kThirdAvg, Display::kThirdMax);
+          break;
+        case PerfPart::kRandom:
+          seek(Display::kRandomAvg, Display::kRandomMax);
+          break;
+        case PerfPart::kLayerJump:
+          seek(Display::kLtlAvg, Display::kLtlMax);
+          break;
+      }
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("ratePoints").BeginArray();
+  for (const RatePoint& p : points) {
+    json.BeginObject().Member("label", p.label).Member("rate", p.rate).EndObject();
+  }
+  json.EndArray();
+  std::vector<std::filesystem::path> files;
+  if (!written.empty()) files.emplace_back(written);
+  WriteFiles(json, files, saved);
+  PrintDocument(json);
+}
 
 void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Figures& figures) {
   const auto text = [&figures](Display d) { return FigureText(figures[d]); };
@@ -98,6 +173,12 @@ void PrintResults(const std::vector<PerfPartOutcome>& outcomes, const Figures& f
   }
 }
 
+// 1 when a part failed or the curve was not saved, 130 when cancelled, else 0.
+int ExitStatus(const TestOutcome& outcome, bool saved) {
+  if (outcome.end == TestEnd::kFailed || !saved) return 1;
+  return outcome.end == TestEnd::kCancelled ? 130 : 0;
+}
+
 int RunPerf(Context& context, const PerfOptions& options) {
   TestRequest request;
   request.kind = TestKind::kPerformance;
@@ -114,8 +195,10 @@ int RunPerf(Context& context, const PerfOptions& options) {
   if (dev == nullptr) return 1;
 
   // The seek tests each end with "Done.": it shows once.
-  StatusOutput status({.hideRepeats = true});
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  const OutputOptions output = context.Output();
+  StatusOutput status({.hideRepeats = true, .json = output.progressJson});
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("perf", *dev, request, status, output.json);
   if (!test) return 1;
   if (test->writeTest && IncludesRate(request.perfKind)) {
     if (test->blank && !options.write) {
@@ -131,13 +214,13 @@ int RunPerf(Context& context, const PerfOptions& options) {
 
   // Off a terminal only the texts show: the points give the progress of the rate test.
   ProgressLine line([](const Figures& f) { return FigureText(f[Display::kProgress]) + "%"; },
-                    ProgressLine::OffTerminal::kNothing);
+                    ProgressLine::OffTerminal::kNothing, output.progressJson);
   status.ShowAbove(line);
   std::optional<PointPrinter> points;
   ConsoleListener listener(status, line, [&points](const Figures&) { points->PrintNew(); });
   TestSession session(*dev, &listener);
   JournalTests(session, *dev);
-  points.emplace(session, line);
+  points.emplace(session, line, output);
   StopOnInterrupt interrupts;
   interrupts.Run(session, *test);
   line.Clear();
@@ -149,6 +232,19 @@ int RunPerf(Context& context, const PerfOptions& options) {
   }
   ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
   const std::vector<PerfPartOutcome>& parts = outcome.perfParts;
+  if (output.json) {
+    const bool written = !options.csv.empty() && outcome.saveResults && saved;
+    PrintPerfDocument(*dev, outcome, session.CurrentFigures(),
+                      session.Results()->ratePoints.Snapshot(),
+                      written ? options.csv : std::string(), saved);
+    if (parts.empty() || outcome.end == TestEnd::kFailed) {
+      if (!outcome.reason.empty() && !status.Shown(outcome.reason)) {
+        std::cerr << outcome.reason << "\n";
+      }
+      return 1;
+    }
+    return ExitStatus(outcome, saved);
+  }
   if (parts.empty()) {
     if (!outcome.reason.empty()) std::cerr << outcome.reason << "\n";
     return 1;
@@ -165,8 +261,7 @@ int RunPerf(Context& context, const PerfOptions& options) {
   }
   // A curve that was not saved is not done.
   if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;
-  if (!saved) return 1;
-  return outcome.end == TestEnd::kCancelled ? 130 : 0;
+  return ExitStatus(outcome, saved);
 }
 
 std::function<int(Context&)> SetUpPerf(CLI::App& app) {
@@ -192,8 +287,9 @@ std::function<int(Context&)> SetUpPerf(CLI::App& app) {
   return [options](Context& context) { return RunPerf(context, *options); };
 }
 
-const RegisterCommand kPerf{
-    {"perf", "Transfer rate and seek times of the drive with the loaded disc", SetUpPerf}};
+const RegisterCommand kPerf{{"perf",
+                             "Transfer rate and seek times of the drive with the loaded disc",
+                             SetUpPerf, Outputs::kJsonAndProgress}};
 
 }  // namespace
 }  // namespace dorvex::cli

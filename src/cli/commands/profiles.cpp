@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/json/json_document.h"
 #include "system/text.h"
 #include "virtual/virtual_drive.h"
 
@@ -19,7 +20,23 @@ void PrintProfiles(const char* heading, const std::vector<vdrive::ProfileInfo>& 
   }
 }
 
-int RunProfiles(Context&) {
+void WriteProfiles(JsonWriter& json, const char* key,
+                   const std::vector<vdrive::ProfileInfo>& profiles) {
+  json.Key(key).BeginArray();
+  for (const auto& p : profiles) {
+    json.BeginObject().Member("name", p.name).Member("description", p.description).EndObject();
+  }
+  json.EndArray();
+}
+
+int RunProfiles(Context& context) {
+  if (context.Output().json) {
+    JsonWriter json = StartDocument("profiles");
+    WriteProfiles(json, "driveModels", vdrive::BuiltinDriveModels());
+    WriteProfiles(json, "discProfiles", vdrive::BuiltinDiscProfiles());
+    PrintDocument(json);
+    return 0;
+  }
   PrintProfiles("Drive models", vdrive::BuiltinDriveModels());
   PrintProfiles("Disc profiles", vdrive::BuiltinDiscProfiles());
   std::cout << "Use --virtual-drive DISC or DRIVE:DISC, e.g. --virtual-drive dvd-rom:cd-r.\n";
@@ -29,7 +46,7 @@ int RunProfiles(Context&) {
 const RegisterCommand kProfiles{{"profiles",
                                  "List the virtual drive's built-in drive models and disc "
                                  "profiles",
-                                 [](CLI::App&) { return RunProfiles; }}};
+                                 [](CLI::App&) { return RunProfiles; }, Outputs::kJson}};
 
 }  // namespace
 }  // namespace dorvex::cli

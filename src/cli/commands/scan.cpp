@@ -18,9 +18,8 @@ std::function<int(Context&)> SetUpScan(CLI::App& app) {
   // The chosen scan's callback runs before this command's, and leaves its run function here.
   auto chosen = std::make_shared<std::function<int(Context&)>>();
   for (const Command& command : ScanCommandRegistry()) {
-    CLI::App* sub = app.add_subcommand(command.name, command.description);
-    auto run = command.setup(*sub);
-    sub->callback([chosen, run] { *chosen = run; });
+    auto run = AddCommand(app, command);
+    app.get_subcommand(command.name)->callback([chosen, run] { *chosen = run; });
   }
   return [chosen](Context& context) { return *chosen ? (*chosen)(context) : 1; };
 }

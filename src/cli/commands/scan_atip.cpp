@@ -15,6 +15,8 @@
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
 #include "cli/console/summary_line.h"
+#include "cli/json/json_document.h"
+#include "cli/json/test_document.h"
 #include "cli/row_output.h"
 #include "drive/identify/disc_kind.h"
 #include "engines/atip/atip_reports.h"
@@ -65,6 +67,25 @@ void PrintSummary(const TestResults& results, const TestOutcome& outcome, bool d
             << "Samples : " << samples.size() << "\n";
 }
 
+// The summary as a document: the error percentage and the continuous errors as the summary
+// lines give them, and the file written.
+void PrintAtipDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
+                       const TestResults& results, const std::string& written, bool saved) {
+  JsonWriter json = StartTestDocument("scan-atip", dev, outcome.end, outcome.reason);
+  WriteTestedDisc(json, test);
+  const auto& samples = results.atipSamples;
+  json.Key("counts").BeginArray();
+  WriteCount(json, test.dvd ? "ADER" : "ATER", MaxPercent(samples), outcome.average1,
+             outcome.total1, samples.size());
+  WriteCount(json, "Cont.", MaxCount(samples, &ScanSample::count2), outcome.average2,
+             outcome.total2, samples.size());
+  json.EndArray();
+  std::vector<std::filesystem::path> files;
+  if (!written.empty()) files.emplace_back(written);
+  WriteFiles(json, files, saved);
+  PrintDocument(json);
+}
+
 int RunAtip(Context& context, const AtipOptions& options) {
   const auto speed = ReadSpeedOption(options.speed);
   if (!speed) return 1;
@@ -76,8 +97,10 @@ int RunAtip(Context& context, const AtipOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true});
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  const OutputOptions output = context.Output();
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("scan-atip", *dev, request, status, output.json);
   if (!test) return 1;
   const bool dvd = test->dvd;
   if (test->writesDisc && !options.yes &&
@@ -88,7 +111,7 @@ int RunAtip(Context& context, const AtipOptions& options) {
   }
 
   ProgressLine line([dvd](const Figures& f) { return ProgressText(f, dvd); },
-                    ProgressLine::OffTerminal::kEveryPercent);
+                    ProgressLine::OffTerminal::kEveryPercent, output.progressJson);
   status.ShowAbove(line);
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
@@ -102,6 +125,11 @@ int RunAtip(Context& context, const AtipOptions& options) {
   bool saved = true;
   if (!options.csv.empty() && outcome.saveResults) saved = Saved(SaveAtipCsv(results, options.csv));
   ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
+  if (output.json) {
+    const bool written = !options.csv.empty() && outcome.saveResults && saved;
+    PrintAtipDocument(*dev, *test, outcome, results, written ? options.csv : std::string(), saved);
+    return ScanRan(outcome) ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
+  }
   if (!ScanRan(outcome)) {
     if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
     return ScanNotRun(outcome, status);
@@ -126,7 +154,8 @@ std::function<int(Context&)> SetUpAtip(CLI::App& app) {
 }
 
 const RegisterScanCommand kAtip{
-    {"atip", "ATIP (CD) or ADIP (DVD) error rates of a recordable disc's groove", SetUpAtip}};
+    {"atip", "ATIP (CD) or ADIP (DVD) error rates of a recordable disc's groove", SetUpAtip,
+     Outputs::kJsonAndProgress}};
 
 }  // namespace
 }  // namespace dorvex::cli

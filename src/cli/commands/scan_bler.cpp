@@ -14,6 +14,8 @@
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
 #include "cli/console/summary_line.h"
+#include "cli/json/json_document.h"
+#include "cli/json/test_document.h"
 #include "engines/results/result_files.h"
 #include "engines/results/summary.h"
 #include "engines/results/verdict.h"
@@ -67,14 +69,73 @@ void PrintSummary(const TestResults& results, const TestOutcome& outcome, ErrorR
             << "Sampling count : " << results.samplingCount.load() << "\n";
 }
 
+// Writes the files asked for; `written` gets each file written.
 bool SaveFiles(const BlerOptions& options, const TestResults& results, ErrorRateLayout layout,
-               const RawSettings& settings, const Verdict& verdict) {
+               const RawSettings& settings, const Verdict& verdict,
+               std::vector<std::filesystem::path>& written) {
   bool ok = true;
-  if (!options.csv.empty()) ok = Saved(SaveErrorRateCsv(results, layout, options.csv)) && ok;
+  if (!options.csv.empty()) {
+    if (Saved(SaveErrorRateCsv(results, layout, options.csv))) {
+      for (const auto& file : ErrorRateCsvFiles(layout, options.csv)) written.push_back(file);
+    } else {
+      ok = false;
+    }
+  }
   if (!options.raw.empty()) {
-    ok = Saved(SaveErrorRateRaw(results, layout, settings, options.raw, &verdict)) && ok;
+    if (Saved(SaveErrorRateRaw(results, layout, settings, options.raw, &verdict))) {
+      written.emplace_back(options.raw);
+    } else {
+      ok = false;
+    }
   }
   return ok;
+}
+
+// The counts as the summary lines give them; on a DVD also the sums and the sampling count.
+void WriteBlerCounts(JsonWriter& json, const PreparedTest& test, const TestOutcome& outcome,
+                     const TestResults& results) {
+  const ErrorRateLayout layout = test.layout;
+  json.Key("counts").BeginArray();
+  const auto count = [&json](const char* name, const SampleList& samples,
+                             int32_t ScanSample::*field, int64_t total) {
+    const double average =
+        samples.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(samples.size());
+    WriteCount(json, name, MaxCount(samples, field), average, total, samples.size());
+  };
+  if (!layout.isDvd) {
+    const SampleList cd = results.cdSamples.Snapshot();
+    count("C1", cd, &ScanSample::count1, outcome.total1);
+    count("C2", cd, &ScanSample::count2, outcome.total2);
+    json.EndArray();
+  } else {
+    const SampleList pi =
+        (layout.sameSumInterval ? results.dvdSamples : results.piSamples).Snapshot();
+    const SampleList pif =
+        (layout.sameSumInterval ? results.dvdSamples : results.pifSamples).Snapshot();
+    count("PI", pi, &ScanSample::count1, outcome.total1);
+    count("PIF", pif, layout.sameSumInterval ? &ScanSample::count2 : &ScanSample::count1,
+          outcome.total2);
+    json.EndArray();
+    json.Key("sums")
+        .BeginObject()
+        .Member("pi", static_cast<int64_t>(test.request.piSum))
+        .Member("pif", static_cast<int64_t>(test.request.pifSum))
+        .EndObject();
+    json.Member("samplingCount", static_cast<int64_t>(results.samplingCount.load()));
+  }
+}
+
+// The summary as a document: the counts as the summary lines give them (when `counts`), the
+// verdict (when given) and the files written.
+void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
+                       const TestResults& results, bool counts, const Verdict* verdict,
+                       const std::vector<std::filesystem::path>& written, bool saved) {
+  JsonWriter json = StartTestDocument("scan-bler", dev, outcome.end, outcome.reason);
+  WriteTestedDisc(json, test);
+  if (counts) WriteBlerCounts(json, test, outcome, results);
+  if (verdict != nullptr) WriteVerdict(json, *verdict);
+  WriteFiles(json, written, saved);
+  PrintDocument(json);
 }
 
 int RunBler(Context& context, const BlerOptions& options) {
@@ -89,13 +150,15 @@ int RunBler(Context& context, const BlerOptions& options) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
 
-  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true});
-  const std::optional<PreparedTest> test = PrepareOnConsole(*dev, request, status);
+  const OutputOptions output = context.Output();
+  StatusOutput status({.hideEndTexts = true, .hideShownBefore = true, .json = output.progressJson});
+  const std::optional<PreparedTest> test =
+      PrepareOrRefuse("scan-bler", *dev, request, status, output.json);
   if (!test) return 1;
   const ErrorRateLayout layout = test->layout;
 
   ProgressLine line([dvd = layout.isDvd](const Figures& f) { return ProgressText(f, dvd); },
-                    ProgressLine::OffTerminal::kEveryPercent);
+                    ProgressLine::OffTerminal::kEveryPercent, output.progressJson);
   status.ShowAbove(line);
   ConsoleListener listener(status, line);
   TestSession session(*dev, &listener);
@@ -108,15 +171,24 @@ int RunBler(Context& context, const BlerOptions& options) {
   const TestResults& results = *session.Results();
   const Verdict verdict =
       JudgeErrorRate(results, layout, test->request.piSum, test->request.pifSum);
-  const bool saved =
-      outcome.saveResults ? SaveFiles(options, results, layout, test->rawSettings, verdict) : true;
+  std::vector<std::filesystem::path> written;
+  const bool saved = outcome.saveResults
+                         ? SaveFiles(options, results, layout, test->rawSettings, verdict, written)
+                         : true;
   ForgetJournalWhenSaved(session, !options.csv.empty() || !options.raw.empty(),
                          outcome.saveResults && saved);
   // A scan that gave up after some samples still shows what it measured; its verdict only when
   // that is a fail: part of the range cannot prove a pass.
   const bool ran = ScanRan(outcome);
-  if (ran || outcome.saveResults) PrintSummary(results, outcome, layout);
-  if (ran || (outcome.saveResults && verdict.kind == VerdictKind::kFail)) {
+  const bool showCounts = ran || outcome.saveResults;
+  const bool showVerdict = ran || (outcome.saveResults && verdict.kind == VerdictKind::kFail);
+  if (output.json) {
+    PrintBlerDocument(*dev, *test, outcome, results, showCounts, showVerdict ? &verdict : nullptr,
+                      written, saved);
+    return ran ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
+  }
+  if (showCounts) PrintSummary(results, outcome, layout);
+  if (showVerdict) {
     for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
   }
   return ran ? ScanEnded(outcome, saved) : ScanNotRun(outcome, status);
@@ -138,8 +210,9 @@ std::function<int(Context&)> SetUpBler(CLI::App& app) {
   return [options](Context& context) { return RunBler(context, *options); };
 }
 
-const RegisterScanCommand kBler{
-    {"bler", "C1/C2 (CD) or PI/PIF (DVD) error rates of the loaded disc", SetUpBler}};
+const RegisterScanCommand kBler{{"bler",
+                                 "C1/C2 (CD) or PI/PIF (DVD) error rates of the loaded disc",
+                                 SetUpBler, Outputs::kJsonAndProgress}};
 
 }  // namespace
 }  // namespace dorvex::cli

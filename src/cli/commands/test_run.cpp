@@ -64,10 +64,13 @@ std::string DriveName(AtapiDevice& dev) {
 }
 
 std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
-                                             StatusOutput& status) {
+                                             StatusOutput& status, std::string* refusal) {
   Preparation preparation =
       PrepareTest(dev, request, [&status](const std::string& text) { status.SetStatusText(text); });
-  if (!preparation.test) std::cerr << preparation.refusal << "\n";
+  if (!preparation.test) {
+    std::cerr << preparation.refusal << "\n";
+    if (refusal != nullptr) *refusal = preparation.refusal;
+  }
   return std::move(preparation.test);
 }
 
@@ -96,10 +99,11 @@ int ScanNotRun(const TestOutcome& outcome, const StatusOutput& status) {
   return 1;
 }
 
-int ScanEnded(const TestOutcome& outcome, bool saved) {
+int ScanEnded(const TestOutcome& outcome, bool saved, bool quiet) {
   const bool cancelled = outcome.end == TestEnd::kCancelled;
   // A scan whose files were not saved is not done: the reason is on standard error.
-  if (cancelled || saved) std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
+  if ((cancelled || saved) && !quiet)
+    std::cout << (cancelled ? "Cancelled." : "Done.") << std::endl;
   if (!saved) return 1;
   return cancelled ? 130 : 0;
 }

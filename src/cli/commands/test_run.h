@@ -42,9 +42,10 @@ bool ConfirmWrite(const std::string& question);
 std::string DriveName(AtapiDevice& dev);
 
 // The checks before a test, with the status texts of measuring the disc on standard error;
-// nothing, with the reason on standard error, when the test cannot run.
+// nothing, with the reason on standard error (and in `refusal` when given), when the test
+// cannot run.
 std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest& request,
-                                             StatusOutput& status);
+                                             StatusOutput& status, std::string* refusal = nullptr);
 
 // Journals the session's tests in the user's state folder under the drive's name.
 void JournalTests(TestSession& session, AtapiDevice& dev);
@@ -61,8 +62,8 @@ bool ScanRan(const TestOutcome& outcome);
 // already); the exit status, 1.
 int ScanNotRun(const TestOutcome& outcome, const StatusOutput& status);
 // A scan that ran: "Done." (only when its files were saved) or "Cancelled." on standard
-// output; the exit status, 1 when a file was not saved, else 130 when cancelled and 0 when
-// done.
-int ScanEnded(const TestOutcome& outcome, bool saved);
+// output (unless `quiet`: a JSON document says it); the exit status, 1 when a file was not
+// saved, else 130 when cancelled and 0 when done.
+int ScanEnded(const TestOutcome& outcome, bool saved, bool quiet = false);
 
 }  // namespace dorvex::cli

@@ -4,20 +4,36 @@
 #include <iostream>
 #include <utility>
 
+<<<<<<< HEAD
 #include "system/console.h"
+=======
+#include "cli/json/progress_json.h"
+>>>>>>> main
 
 namespace dorvex::cli {
 
-ProgressLine::ProgressLine(LineText line, OffTerminal off)
+ProgressLine::ProgressLine(LineText line, OffTerminal off, bool json)
     : line_(std::move(line)),
       everyPercent_(off == OffTerminal::kEveryPercent),
+<<<<<<< HEAD
       terminal_(StderrIsTerminal()) {}
+=======
+      json_(json),
+      terminal_(!json && isatty(STDERR_FILENO) == 1) {}
+>>>>>>> main
 
 void ProgressLine::Update(const Figures& figures) {
   const Figure& progress = figures[Display::kProgress];
   if (progress.writes == 0) return;
   last_ = figures;
-  if (terminal_) {
+  if (json_) {
+    // A line for every step of the display (a tenth of a per cent), however often the test
+    // reports: front ends get a steady stream that does not depend on the drive's pace.
+    std::string text = FigureText(progress);
+    if (text == lastProgress_) return;
+    lastProgress_ = std::move(text);
+    std::cerr << ProgressJson(figures) << std::endl;
+  } else if (terminal_) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     lastDrawn_ = now;

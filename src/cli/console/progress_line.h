@@ -10,7 +10,8 @@ namespace dorvex::cli {
 
 // The live figures of a running test on standard error. On a terminal one line rewritten in
 // place (at most ten times a second); elsewhere, when asked for, a line for every whole per
-// cent, so a log keeps a readable trace.
+// cent, so a log keeps a readable trace. As JSON lines (--progress=json), a line each time the
+// progress display changes.
 class ProgressLine {
  public:
   enum class OffTerminal { kEveryPercent, kNothing };
@@ -18,7 +19,7 @@ class ProgressLine {
 
   // Nothing is drawn before a report has set the progress. `line` builds the text from the
   // figures.
-  ProgressLine(LineText line, OffTerminal off);
+  ProgressLine(LineText line, OffTerminal off, bool json = false);
 
   // Draws the line again after a report.
   void Update(const Figures& figures);
@@ -32,6 +33,8 @@ class ProgressLine {
  private:
   LineText line_;
   bool everyPercent_;
+  bool json_;
+  std::string lastProgress_;  // JSON lines: the progress text of the last line
   bool terminal_;
   bool shown_ = false;
   int lastPercent_ = -1;

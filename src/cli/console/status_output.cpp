@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "cli/json/progress_json.h"
+
 namespace dorvex::cli {
 
 void StatusOutput::SetStatusText(const std::string& text) {
@@ -12,7 +14,11 @@ void StatusOutput::SetStatusText(const std::string& text) {
   last_ = text;
   shown_.insert(text);
   if (line_ != nullptr) line_->Clear();
-  std::cerr << text << "\n";
+  if (rules_.json) {
+    std::cerr << StatusJson(text) << std::endl;
+  } else {
+    std::cerr << text << "\n";
+  }
 }
 
 }  // namespace dorvex::cli

@@ -19,6 +19,8 @@ class StatusOutput final {
     // Leave out a text shown before: a scan that gives up shows its reason when it happens and
     // again as its end text.
     bool hideShownBefore = false;
+    // Each text as a JSON line (--progress=json).
+    bool json = false;
   };
 
   explicit StatusOutput(Rules rules) : rules_(rules) {}

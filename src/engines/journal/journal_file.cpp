@@ -141,13 +141,8 @@ std::string JournalHeaderText(const JournalHeader& h) {
 }
 
 void AppendSampleRecord(std::string& out, char list, const ScanSample& s) {
-  char record[17];
-  record[0] = list;
-  const int32_t fields[4] = {s.position, s.count1, s.count2, s.count3};
-  for (int i = 0; i < 4; ++i) {
-    const auto v = static_cast<uint32_t>(fields[i]);
-    for (int b = 0; b < 4; ++b) record[1 + 4 * i + b] = static_cast<char>(v >> (8 * b));
-  }
+  char record[kSampleRecordBytes];
+  EncodeSampleRecord(record, list, s);
   out.append(record, sizeof record);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,6 +56,25 @@ std::string JournalHeaderText(const JournalHeader& header);
 // Appends the record of one sample of a list ('C', 'D', 'I', 'F', 'A'), of one rate point, of
 // the end.
 void AppendSampleRecord(std::string& out, char list, const ScanSample& sample);
+// The record of one sample written straight into `out` (kSampleRecordBytes long), for writers
+// that fill a buffer of their own.
+inline constexpr size_t kSampleRecordBytes = 17;
+// Built in a local array first: stores through `out` could alias the sample and would make
+// the compiler read its fields again after every byte.
+inline void EncodeSampleRecord(char* out, char list, const ScanSample& s) {
+  char record[kSampleRecordBytes];
+  record[0] = list;
+  const int32_t fields[4] = {s.position, s.count1, s.count2, s.count3};
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(record + 1, fields, sizeof fields);
+  } else {
+    for (int i = 0; i < 4; ++i) {
+      const auto v = static_cast<uint32_t>(fields[i]);
+      for (int b = 0; b < 4; ++b) record[1 + 4 * i + b] = static_cast<char>(v >> (8 * b));
+    }
+  }
+  std::memcpy(out, record, sizeof record);
+}
 void AppendRateRecord(std::string& out, const RatePoint& point);
 void AppendEndRecord(std::string& out, JournalEnd end);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "system/calendar.h"
@@ -23,22 +24,13 @@ namespace {
 constexpr auto kWriteEvery = std::chrono::milliseconds(250);
 constexpr auto kSyncEvery = std::chrono::milliseconds(1000);
 
-// Appends the records of the samples of `store` from `from` on.
-void AppendNew(std::string& out, const SampleStore<ScanSample>& store, size_t& from, char list) {
-  const size_t n = store.size();
-  for (; from < n; ++from) AppendSampleRecord(out, list, store[from]);
-}
-
-void AppendNew(std::string& out, const SampleStore<RatePoint>& store, size_t& from) {
-  const size_t n = store.size();
-  for (; from < n; ++from) AppendRateRecord(out, store[from]);
-}
-
 }  // namespace
 
 JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& header,
                              std::shared_ptr<const TestResults> results)
-    : file_(std::move(file)), results_(std::move(results)) {
+    : file_(std::move(file)),
+      results_(std::move(results)),
+      buffer_(std::make_unique<char[]>(kBufferBytes)) {
   fd_ = ::open(file_.string().c_str(),
                O_WRONLY | O_CREAT | O_TRUNC | kOpenCloseOnExec | kOpenBinary, 0600);
   if (fd_ < 0) return;
@@ -89,26 +81,48 @@ void JournalWriter::Loop() {
 }
 
 bool JournalWriter::Drain() {
-  std::string out;
   const TestResults& r = *results_;
-  out.reserve(buffer_);
-  AppendNew(out, r.cdSamples, written_[0], 'C');
-  AppendNew(out, r.dvdSamples, written_[1], 'D');
-  AppendNew(out, r.piSamples, written_[2], 'I');
-  AppendNew(out, r.pifSamples, written_[3], 'F');
-  AppendNew(out, r.atipSamples, written_[4], 'A');
-  AppendNew(out, r.ratePoints, written_[5]);
-  buffer_ = std::max(buffer_, out.size());
-  if (!out.empty()) Append(out);
+  DrainList(r.cdSamples, written_[0], 'C');
+  DrainList(r.dvdSamples, written_[1], 'D');
+  DrainList(r.piSamples, written_[2], 'I');
+  DrainList(r.pifSamples, written_[3], 'F');
+  DrainList(r.atipSamples, written_[4], 'A');
+  // Rate points come a few a second at most: built as text, then copied in.
+  std::string record;
+  for (const size_t n = r.ratePoints.size(); written_[5] < n; ++written_[5]) {
+    record.clear();
+    AppendRateRecord(record, r.ratePoints[written_[5]]);
+    Reserve(record.size());
+    std::memcpy(buffer_.get() + used_, record.data(), record.size());
+    used_ += record.size();
+  }
+  WriteBuffer();
   return !writeFailed_;
 }
 
-void JournalWriter::Append(const std::string& text) {
+void JournalWriter::DrainList(const SampleStore<ScanSample>& store, size_t& from, char list) {
+  for (const size_t n = store.size(); from < n; ++from) {
+    Reserve(kSampleRecordBytes);
+    EncodeSampleRecord(buffer_.get() + used_, list, store[from]);
+    used_ += kSampleRecordBytes;
+  }
+}
+
+void JournalWriter::Reserve(size_t bytes) {
+  if (used_ + bytes > kBufferBytes) WriteBuffer();
+}
+
+void JournalWriter::WriteBuffer() {
+  Append(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void JournalWriter::Append(const char* data, size_t size) {
   size_t done = 0;
-  while (!writeFailed_ && done < text.size()) {
+  while (!writeFailed_ && done < size) {
     // At most 1 GiB a call: Windows takes the count as an unsigned int.
-    const auto chunk = static_cast<unsigned>(std::min<size_t>(text.size() - done, 1u << 30));
-    const auto n = ::write(fd_, text.data() + done, chunk);
+    const auto chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
+    const auto n = ::write(fd_, data + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     // A full disc or a lost folder: the journal stops, the test goes on.
     if (n <= 0) {

@@ -17,6 +17,8 @@ namespace dorvex {
 // Appends a running test's samples to its journal from a thread of its own: it reads the
 // test's sample stores as any front end does, so the test's worker never waits for the disk.
 // New samples are written every quarter second and forced to the disk at least every second.
+// Records are encoded into one buffer made at the start and reused, so following a test costs
+// no allocation, lock or system call per sample: one write per buffer of records.
 class JournalWriter {
  public:
   // Creates the journal `file` with the header and starts following `results`. A journal that
@@ -37,7 +39,12 @@ class JournalWriter {
   void Loop();
   // Appends what the stores published since the last call; false when a write failed.
   bool Drain();
-  void Append(const std::string& text);
+  void DrainList(const SampleStore<ScanSample>& store, size_t& from, char list);
+  // Appends to the buffer, writing it out first when `bytes` would not fit.
+  void Reserve(size_t bytes);
+  void WriteBuffer();
+  void Append(const char* data, size_t size);
+  void Append(const std::string& text) { Append(text.data(), text.size()); }
   void Close();
 
   std::filesystem::path file_;
@@ -46,7 +53,9 @@ class JournalWriter {
   bool writeFailed_ = false;
   // Samples of each list written so far: cd, dvd, pi, pif, atip, rate points.
   size_t written_[6] = {};
-  size_t buffer_ = 0;  // the largest batch so far, reserved for the next
+  static constexpr size_t kBufferBytes = 64 * 1024;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;  // bytes of buffer_ not yet written
 
   std::mutex mutex_;
   std::condition_variable wake_;

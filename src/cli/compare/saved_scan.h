@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engines/frame/scan_sample.h"
+#include "engines/frame/test_results.h"
+
+// A result file read back: any CSV file the test commands and the window write.
+namespace dorvex::cli {
+
+enum class SavedScanKind {
+  kCdErrorRate,   // position,C1,C2
+  kDvdErrorRate,  // position,PI,PIF in one file, or PI_ and PO_ files (position,count)
+  kCdGroove,      // ATIP: position,errors,continuous errors,units
+  kDvdGroove,     // ADIP
+  kRateCurve,     // label,rate
+};
+
+struct SavedScan {
+  SavedScanKind kind = SavedScanKind::kCdErrorRate;
+  std::vector<std::filesystem::path> files;  // the PI_ file before the PO_ file
+  // Error-rate and groove scans. A DVD error-rate scan keeps PI in the first count of `pi` and
+  // PIF in the first count of `pif` (both lists alike, even when read from one file), and
+  // the ECC blocks each sample sums (the step of its positions over 16); a pair of files read
+  // as one PI_ or PO_ file alone leaves the other list empty.
+  SampleList samples;  // CD error rate, groove scans
+  SampleList pi, pif;
+  int64_t piSum = 0, pifSum = 0;
+  std::vector<RatePoint> points;
+
+  bool Dvd() const {
+    return kind == SavedScanKind::kDvdErrorRate || kind == SavedScanKind::kDvdGroove;
+  }
+};
+
+// "CD C1/C2", "DVD PI/PIF", "CD ATIP", "DVD ADIP", "transfer rate".
+const char* SavedScanKindName(SavedScanKind kind);
+
+// Reads `file`. A PI_ or PO_ file is read with its partner when the partner is beside it. The
+// kind comes from the columns, the name's prefix and the step of the positions (75 sectors a
+// CD sample, whole ECC blocks of 16 on a DVD). Nothing, with `error` saying what is wrong and
+// where, for a file that cannot be read, is not one of ours, or is damaged (a cut last line,
+// a line unlike the others).
+std::optional<SavedScan> ReadSavedScan(const std::filesystem::path& file, std::string& error);
+
+}  // namespace dorvex::cli

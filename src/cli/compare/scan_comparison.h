@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/compare/saved_scan.h"
+#include "engines/results/verdict.h"
+
+// What `compare` shows of two saved scans: each one's summary and verdict, and where the two
+// differ most.
+namespace dorvex::cli {
+
+struct CountFigures {
+  std::string name;  // "C1", "C2", "PI", "PIF", "ATER"/"ADER" (in per cent), "Cont."
+  double max = 0;
+  double average = 0;
+  int64_t total = 0;
+  size_t samples = 0;
+  int64_t unreadable = 0;
+};
+
+struct ScanSummary {
+  SavedScanKind kind = SavedScanKind::kCdErrorRate;
+  std::vector<std::string> files;
+  // Scans: the first and the last position; DVD error-rate scans: the sums read from the
+  // positions' step.
+  int32_t first = 0;
+  int32_t last = 0;
+  int64_t piSum = 0, pifSum = 0;
+  std::vector<CountFigures> counts;
+  // Error-rate scans only: the verdict against the standard limits.
+  std::optional<Verdict> verdict;
+  // Rate curves: points and rates in X.
+  size_t points = 0;
+  double startRate = 0, endRate = 0, averageRate = 0;
+};
+
+// Where two scans of one kind differ most for one count: the stretch of positions (one of
+// kStretches equal parts of the range both cover) whose averages differ most, or for a rate
+// curve the label whose rates differ most.
+struct Difference {
+  std::string count;  // as in CountFigures, or "rate"
+  bool stretch = false;
+  int32_t from = 0, to = 0;  // stretch
+  std::string label;         // rate curves
+  double a = 0, b = 0;       // the averages (or rates) of the two scans
+};
+inline constexpr int kStretches = 20;
+
+ScanSummary Summarise(const SavedScan& scan);
+// Nothing when the scans are of different kinds, or share no positions or labels.
+std::vector<Difference> WhereTheyDiffer(const SavedScan& a, const SavedScan& b);
+
+}  // namespace dorvex::cli
