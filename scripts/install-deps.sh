@@ -11,11 +11,8 @@ packages=(
   sg3-utils dvd+rw-tools wodim libcdio-utils cdrskin cdrdao
   qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libgl-dev xvfb xauth fonts-dejavu-core
   dpkg-dev desktop-file-utils openssl
-<<<<<<< HEAD
-  g++-mingw-w64-x86-64-posix wine wine64 zip
-=======
   python3 python3-jsonschema
->>>>>>> main
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 
 missing=()

@@ -4,23 +4,16 @@
 #include <iostream>
 #include <utility>
 
-<<<<<<< HEAD
-#include "system/console.h"
-=======
 #include "cli/json/progress_json.h"
->>>>>>> main
+#include "system/console.h"
 
 namespace dorvex::cli {
 
 ProgressLine::ProgressLine(LineText line, OffTerminal off, bool json)
     : line_(std::move(line)),
       everyPercent_(off == OffTerminal::kEveryPercent),
-<<<<<<< HEAD
-      terminal_(StderrIsTerminal()) {}
-=======
       json_(json),
-      terminal_(!json && isatty(STDERR_FILENO) == 1) {}
->>>>>>> main
+      terminal_(!json && StderrIsTerminal()) {}
 
 void ProgressLine::Update(const Figures& figures) {
   const Figure& progress = figures[Display::kProgress];
