@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libgl-dev xvfb xauth fonts-dejavu-core
   dpkg-dev desktop-file-utils openssl librsvg2-bin appstream lintian man-db
   python3 python3-jsonschema
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 
 missing=()

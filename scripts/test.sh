@@ -19,6 +19,9 @@ run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 rm -f build/release/dorvex_*.deb
 (cd build/release && cpack -G DEB >/dev/null)
 bash scripts/check-package.sh build/release/dorvex_*.deb
+# The Windows command line, cross-built and run under Wine against the release build's preload
+# library, through both Windows transports.
+bash scripts/windows-test.sh build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORVEX_SANITIZE=ON -DDORVEX_BENCH=OFF
 

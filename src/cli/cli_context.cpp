@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "system/error_text.h"
 #include "virtual/virtual_backend.h"
 
 namespace dorvex::cli {
@@ -13,8 +14,8 @@ namespace dorvex::cli {
 namespace {
 
 TransportMode ModeFromText(const std::string& text) {
-  if (text == "sg") return TransportMode::AspiPreferred;
-  if (text == "sr") return TransportMode::Spti;
+  if (text == "sg" || text == "aspi") return TransportMode::AspiPreferred;
+  if (text == "sr" || text == "spti") return TransportMode::Spti;
   return TransportMode::Automatic;
 }
 
@@ -63,7 +64,7 @@ AtapiDevice* Context::Device() {
               << "list holds at most " << AtapiDevice::kMaxDrives << " drives.\n";
     return nullptr;
   }
-  Backends backends = LinuxBackends();
+  Backends backends = SystemBackends();
   if (!specs.empty()) {
     std::string error;
     auto virtualBackend = vdrive::MakeVirtualBackend(specs, options_.pace, error);
@@ -93,7 +94,7 @@ AtapiDevice* Context::SelectedDevice() {
   if (!dev->SelectDrive(static_cast<size_t>(index))) {
     const DriveRecord* record = dev->DriveAt(static_cast<size_t>(index));
     std::cerr << "Cannot open drive " << index << " (" << (record ? record->root : "?")
-              << "): " << std::strerror(dev->LastResult().sysError) << ".\n"
+              << "): " << SystemErrorText(dev->LastResult().sysError) << ".\n"
               << NoDriveHint();
     return nullptr;
   }
@@ -101,12 +102,20 @@ AtapiDevice* Context::SelectedDevice() {
 }
 
 std::string NoDriveHint() {
+#ifdef _WIN32
+  return "Dorvex talks to drives through SPTI (drive letters of CD/DVD drives, which needs an\n"
+         "administrator) or an ASPI manager (WNASPI32.DLL).\n"
+         "  - Run dorvex-cli from a console started as administrator\n"
+         "  - Or install an ASPI manager and run with --transport aspi\n"
+         "  - Without a drive, try a virtual one: dorvex-cli --virtual-drive cd-r list\n";
+#else
   return "Dorvex talks to drives through /dev/sg* (SCSI generic driver) or /dev/sr* (block "
          "devices).\n"
          "  - Load the generic driver: sudo modprobe sg\n"
          "  - Give your user access: sudo usermod -aG cdrom $USER (log in again), or check the\n"
          "    permissions of /dev/sg* and /dev/sr*\n"
          "  - Without a drive, try a virtual one: dorvex-cli --virtual-drive cd-r list\n";
+#endif
 }
 
 }  // namespace dorvex::cli

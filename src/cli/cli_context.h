@@ -16,7 +16,7 @@ namespace dorvex::cli {
 // Options every command shares.
 struct GlobalOptions {
   std::vector<std::string> virtualDrives;  // --virtual-drive PROFILE (repeatable)
-  std::string transport = "auto";          // --transport auto|sg|sr
+  std::string transport = "auto";          // --transport auto|sg|sr (auto|aspi|spti)
   int driveIndex = 0;                      // -d N
   double pace = 0.0;                       // --pace N
 };

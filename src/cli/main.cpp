@@ -42,8 +42,13 @@ int main(int argc, char** argv) {
   app.add_option("--virtual-drive", options.virtualDrives,
                  "Add a virtual drive: a disc profile, DRIVE:DISC, or a JSON profile file")
       ->type_name("PROFILE");
+#ifdef _WIN32
+  app.add_option("--transport", options.transport, "Transport: auto, aspi or spti")
+      ->check(CLI::IsMember({"auto", "aspi", "spti"}));
+#else
   app.add_option("--transport", options.transport, "Transport: auto, sg or sr")
       ->check(CLI::IsMember({"auto", "sg", "sr"}));
+#endif
   app.add_option("-d,--drive", options.driveIndex, "Drive index (see 'list')");
   app.add_option("--pace", options.pace,
                  "Run virtual drives N times faster than real time, 0.01 to 1000000 (0: as "
@@ -61,7 +66,9 @@ int main(int argc, char** argv) {
 
   // Output piped into a program that stops reading (head) must not end a scan or the writing
   // of its files: writes to the closed pipe fail with EPIPE instead.
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

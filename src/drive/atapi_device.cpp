@@ -302,7 +302,9 @@ bool AtapiDevice::ExecCommand(std::span<const uint8_t> cdb, TransferDirection di
   result_.ascq = sense.ascq;
 
   uint8_t code = 0;
-  if (answer.sysError != 0) {
+  if (answer.failureCode != 0) {
+    code = answer.failureCode;
+  } else if (answer.sysError != 0) {
     code = errcode::kTransport;
   } else if (answer.hostStatus != 0) {
     switch (answer.hostStatus) {

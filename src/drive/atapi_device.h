@@ -18,12 +18,13 @@
 
 namespace dorvex {
 
-// 0 automatic (sg when it finds at least as many drives as there are /dev/srN nodes, else
-// the block devices), 1 sg preferred, 2 block devices (sr).
+// 0 automatic (the address-based transport when it finds at least as many drives as the
+// system has CD/DVD nodes, else the handle-based one), 1 address-based preferred, 2
+// handle-based. Address-based: sg on Linux, ASPI on Windows; handle-based: sr, SPTI.
 enum class TransportMode : int { Automatic = 0, AspiPreferred = 1, Spti = 2 };
 
-// The back ends a drive object may use. The address-based one is the SCSI generic driver,
-// the handle-based one the block devices; extra ones (virtual drives) are listed after the
+// The back ends a drive object may use. The address-based one is the SCSI generic driver
+// (the ASPI manager on Windows), the handle-based one the block devices (SPTI); extra ones (virtual drives) are listed after the
 // real drives in either mode.
 struct Backends {
   std::unique_ptr<Backend> addressBased;
@@ -33,6 +34,9 @@ struct Backends {
 
 // The Linux back ends of this machine, with no extras.
 Backends LinuxBackends();
+// The back ends of the system the program was built for: the Linux ones, or on Windows the
+// ASPI manager (address-based) and SPTI (handle-based).
+Backends SystemBackends();
 
 // The drive access object: the drive list, the selected drive, the two data buffers, the
 // command executor and the last command's result. The command sets (spc.h, mmc.h,
@@ -58,8 +62,12 @@ class AtapiDevice {
   bool UsesAspi() const { return usesAspi_; }
   bool AspiAvailable() const { return aspiAvailable_; }
   TransportMode Mode() const { return mode_; }
-  // "SG" or "SR": the Linux name of the transport in use.
+  // The name of the transport in use: "SG" or "SR" on Linux, "ASPI" or "SPTI" on Windows.
+#ifdef _WIN32
+  std::string DriverName() const { return usesAspi_ ? "ASPI" : "SPTI"; }
+#else
   std::string DriverName() const { return usesAspi_ ? "SG" : "SR"; }
+#endif
   // Why the address-based back end could not be loaded, when it was chosen and failed.
   const std::optional<LoadError>& AspiLoadError() const { return aspiLoadError_; }
 

@@ -44,15 +44,21 @@ struct PassThroughRequest {
   uint32_t timeoutMs = 0;
 };
 
-// Linux sg_io_hdr outcome fields, whatever the back end.
+// Linux sg_io_hdr outcome fields, whatever the back end (the Windows back ends translate).
 struct PassThroughResult {
-  int sysError = 0;          // errno of a failed ioctl; 0 when the request reached the device
+  // errno of a failed ioctl (GetLastError() of a failed call on Windows); 0 when the request
+  // reached the device
+  int sysError = 0;
   uint8_t status = 0;        // SCSI status: 0 good, 2 check condition, 8 busy, 0x18, 0x28
   uint16_t hostStatus = 0;   // DID_OK 0, DID_NO_CONNECT 1, DID_BAD_TARGET 4, DID_TIME_OUT 3, ...
   uint16_t driverStatus = 0; // DRIVER_OK 0, DRIVER_SENSE 8, ...
   int32_t resid = 0;         // requested minus transferred; negative on overrun
   std::array<uint8_t, 32> sense{};
   uint8_t senseLength = 0;   // bytes of sense written
+  // A failure the transport has already named with one of the executor's codes (errcode::),
+  // for outcomes without a Linux status of their own (ASPI host adapter states, the SPTI
+  // call's timeout); 0 otherwise.
+  uint8_t failureCode = 0;
 };
 
 // One open device.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "system/pacing_stop.h"
 
 namespace dorvex {
@@ -12,11 +16,31 @@ RealClock& RealClock::Instance() {
   return clock;
 }
 
+#ifdef _WIN32
+// The performance counter: its frequency is fixed at boot, so it is read once.
+int64_t RealClock::NowNanos() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? f.QuadPart : int64_t{0};
+  }();
+  LARGE_INTEGER count;
+  if (frequency == 0 || !QueryPerformanceCounter(&count)) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // Whole seconds and the rest apart, so that the product never leaves 64 bits.
+  const int64_t seconds = count.QuadPart / frequency;
+  const int64_t rest = count.QuadPart % frequency;
+  return seconds * 1'000'000'000 + rest * 1'000'000'000 / frequency;
+}
+#else
 int64_t RealClock::NowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+#endif
 
 void RealClock::Sleep(std::chrono::nanoseconds duration) {
   if (duration.count() > 0) std::this_thread::sleep_for(duration);

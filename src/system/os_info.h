@@ -7,12 +7,14 @@ namespace dorvex {
 // Facts about the system the program runs on.
 class OSInfo {
  public:
-  // Both pass-through transports (the SCSI generic driver and SG_IO on block devices)
-  // exist on every Linux system.
+  // Both kinds of transport exist on every system Dorvex runs on: on Linux the SCSI generic
+  // driver and SG_IO on block devices, on (64-bit, so NT-family) Windows the ASPI manager
+  // and SPTI.
   bool IsNT() const { return true; }
-  // The system's temporary folder, ending in "/".
+  // The system's temporary folder, ending in "/" ("\\" on Windows).
   static std::string TempPath();
-  // "major.minor.release" of this build.
+  // "major.minor.release" of this build (on Windows from the program file's version
+  // resource).
   static std::string FileVersion();
 };
 

@@ -2,7 +2,11 @@
 // differ. The format is described in docs/virtual-drive.md.
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "system/file_flags.h"
 #include "virtual/builtin_profiles.h"
 #include "virtual/measure/defects.h"
 #include "virtual/profile_loader.h"
@@ -613,7 +618,8 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
 // without waiting for a writer and then refused, like a device or a folder.
 bool ReadProfileFile(const std::string& path, std::string& text, std::string& error) {
   const std::string shown = "profile file '" + Shown(path, 300) + "'";
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = open(path.c_str(), O_RDONLY | kOpenNonBlocking | kOpenCloseOnExec |
+                                        kOpenNoControllingTerminal | kOpenBinary);
   if (fd < 0) {
     error = "cannot open " + shown + ": " + std::strerror(errno);
     return false;

@@ -9,6 +9,7 @@
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -104,6 +105,8 @@ void PrintStat(const struct stat& s) {
 }
 
 int OpenNode(const std::string& path, const std::string& mode) {
+  // Read-only, waiting for a disc as a program that reads the disc opens it.
+  if (mode == "ro-wait") return open(path.c_str(), O_RDONLY);
   int flags = O_NONBLOCK;
   flags |= mode == "ro" ? O_RDONLY : O_RDWR;
   return open(path.c_str(), flags);
@@ -308,6 +311,80 @@ int Threads(const std::string& path, int count) {
   return 0;
 }
 
+// Sends `fd` over the socket `through` (SCM_RIGHTS).
+bool SendDescriptor(int through, int fd) {
+  char byte = 'f';
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+  return sendmsg(through, &message, 0) == 1;
+}
+
+// The descriptor that came over the socket `from`; -1 when none did.
+int ReceiveDescriptor(int from) {
+  char byte = 0;
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  if (recvmsg(from, &message, 0) != 1) return -1;
+  const cmsghdr* c = CMSG_FIRSTHDR(&message);
+  if (c == nullptr || c->cmsg_type != SCM_RIGHTS) return -1;
+  int fd = -1;
+  std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+  return fd;
+}
+
+// A program started before the node was opened (so it inherits nothing) receives it over a
+// socket, as Wine's server hands a program the device it opened.
+int PassDescriptor(const char* self, const std::string& path, const std::string& mode) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return Fail("socketpair");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pair[0]);
+    const std::string number = std::to_string(pair[1]);
+    execl("/proc/self/exe", self, "received", number.c_str(), nullptr);
+    _exit(127);
+  }
+  close(pair[1]);
+  const int fd = OpenNode(path, mode);
+  if (fd < 0) return Fail("open");
+  if (!SendDescriptor(pair[0], fd)) return Fail("sendmsg");
+  close(fd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::printf("child_exit=%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return 0;
+}
+
+int Received(int from) {
+  const int fd = ReceiveDescriptor(from);
+  if (fd < 0) return Fail("recvmsg");
+  struct stat s {};
+  if (fstat(fd, &s) != 0) return Fail("fstat");
+  PrintStat(s);
+  const int flags = fcntl(fd, F_GETFL);
+  std::printf("access=%s nonblock=%d\n",
+              (flags & O_ACCMODE) == O_RDONLY ? "ro"
+              : (flags & O_ACCMODE) == O_RDWR ? "rw"
+                                              : "wo",
+              (flags & O_NONBLOCK) ? 1 : 0);
+  return Inquiry(fd);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: preload_probe COMMAND PATH ...\n");
@@ -496,6 +573,10 @@ int Run(int argc, char** argv) {
     return Fail("exec");
   } else if (command == "inherited") {
     return Inquiry(std::stoi(path));
+  } else if (command == "passfd") {
+    return PassDescriptor(argv[0], path, rest.empty() ? "rw" : rest[0]);
+  } else if (command == "received") {
+    return Received(std::stoi(path));
   } else if (command == "threads") {
     return Threads(path, std::stoi(rest.at(0)));
   } else {

@@ -1,44 +1,20 @@
 // dorvex-cli laser: the laser decay ("IOP") test of an empty drive.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <atomic>
-#include <csignal>
 #include <iostream>
 
 #include "cli/cli_context.h"
 #include "cli/commands/setting_change.h"
 #include "cli/row_output.h"
 #include "drive/info/laser_test.h"
+#include "system/console.h"
+#include "system/interrupts.h"
 
 namespace dorvex::cli {
 namespace {
 
 std::atomic<bool> laserStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void DorvexCliStopLaser(int) {
-  laserStop.store(true);
-}
-
-// While it lives, Ctrl-C asks the test to stop (a second one ends the program).
-class StopOnCtrlC {
- public:
-  StopOnCtrlC() {
-    laserStop.store(false);
-    struct sigaction action {};
-    action.sa_handler = DorvexCliStopLaser;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_);
-  }
-  ~StopOnCtrlC() { sigaction(SIGINT, &old_, nullptr); }
-  StopOnCtrlC(const StopOnCtrlC&) = delete;
-  StopOnCtrlC& operator=(const StopOnCtrlC&) = delete;
-
- private:
-  struct sigaction old_ {};
-};
 
 const char* StageText(LaserTestStage stage) {
   switch (stage) {
@@ -57,7 +33,7 @@ const char* StageText(LaserTestStage stage) {
 // The tray is open with the disc on it: true once the user says it is out.
 bool DiscTakenOut(const std::string& drive) {
   std::cerr << kLaserRemoveDiscText << " The tray of " << drive << " is open.\n";
-  if (isatty(STDIN_FILENO) != 1) {
+  if (!StdinIsTerminal()) {
     std::cerr << "Take the disc out and run the test again.\n";
     return false;
   }
@@ -69,7 +45,9 @@ bool DiscTakenOut(const std::string& drive) {
 int RunLaser(Context& context) {
   AtapiDevice* dev = context.SelectedDevice();
   if (dev == nullptr) return 1;
-  const StopOnCtrlC interrupts;
+  // Ctrl-C asks the test to stop; a second one ends the program.
+  const InterruptWatch interrupts(laserStop, InterruptKinds::kCtrlC,
+                                  RepeatedInterrupt::kEndsProgram);
   LaserTestOptions options;
   options.onStage = [](LaserTestStage stage) { std::cerr << StageText(stage) << '\n'; };
   for (;;) {

@@ -1,11 +1,10 @@
 #include "cli/commands/setting_change.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <iostream>
 
 #include "cli/row_output.h"
+#include "system/console.h"
 
 namespace dorvex::cli {
 
@@ -18,7 +17,7 @@ std::string DriveLabel(AtapiDevice& dev) {
 bool ConfirmChange(const std::string& plan, const std::string& question, bool yes) {
   std::cout << plan << std::endl;
   if (yes) return true;
-  if (isatty(STDIN_FILENO) != 1) {
+  if (!StdinIsTerminal()) {
     std::cerr << "Nothing changed: there is no terminal to confirm on. Add --yes to change "
                  "without being asked.\n";
     return false;

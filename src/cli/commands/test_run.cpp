@@ -2,20 +2,15 @@
 // report of the end.
 #include "cli/commands/test_run.h"
 
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "engines/journal/journal_file.h"
+#include "system/console.h"
 #include "system/pacing_stop.h"
 
 namespace dorvex::cli {
@@ -27,38 +22,15 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-extern "C" void DorvexCliStopTest(int) {
-  stopRequested.store(true);
-}
-
-StopOnInterrupt::StopOnInterrupt() {
-  stopRequested.store(false);
-  struct sigaction action {};
-  action.sa_handler = DorvexCliStopTest;
-  // The handler stays: a second signal while the test closes down must not end the program.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
-}
-
-StopOnInterrupt::~StopOnInterrupt() {
-  // After a stop the program is on its way out (a cancelled test ends the run): the signals
-  // still coming (a burst of Ctrl-C, `timeout` signalling the group) stay caught, so it ends
-  // with its own status rather than killed.
-  if (stopRequested.load()) return;
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
-}
+// The handler stays: a second request while the test closes down must not end the program.
+// After a stop the program is on its way out (a cancelled test ends the run): the requests
+// still coming (a burst of Ctrl-C, `timeout` signalling the group) stay caught, so it ends
+// with its own status rather than killed.
+StopOnInterrupt::StopOnInterrupt()
+    : watch_(stopRequested, InterruptKinds::kAnyStop, RepeatedInterrupt::kCaught) {}
 
 void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
-  {
-    sigset_t set;
-    sigset_t old;
-    sigemptyset(&set);
-    for (const int signal : kSignals) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &old);
-    session.Start(test);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
+  InterruptWatch::StartThreadShielded([&] { session.Start(test); });
   bool stopping = false;
   while (!session.WaitFor(std::chrono::milliseconds(100))) {
     if (stopRequested.load() && !stopping) {
@@ -69,22 +41,6 @@ void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
   }
   session.Wait();
 }
-
-namespace {
-
-// Waits for a line typed on the terminal, or for a stop: the signal handler restarts the read,
-// so a Ctrl-C at the question would otherwise wait for Enter.
-bool TypedBeforeStop() {
-  if (isatty(STDIN_FILENO) == 0) return true;
-  for (;;) {
-    if (stopRequested.load()) return false;
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, 100);
-    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
-  }
-}
-
-}  // namespace
 
 bool StopRequested() {
   return stopRequested.load();
@@ -97,7 +53,7 @@ int NotPrepared() {
 bool Confirm(const std::string& question) {
   std::cerr << question << " [y/N] " << std::flush;
   std::string answer;
-  if (!TypedBeforeStop() || !std::getline(std::cin, answer)) {
+  if (!TypedBeforeStop(stopRequested) || !std::getline(std::cin, answer)) {
     std::cerr << "\n";
     return false;
   }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <csignal>
-#include <iterator>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -9,20 +8,21 @@
 #include "drive/atapi_device.h"
 #include "engines/results/result_files.h"
 #include "engines/session/test_session.h"
+#include "system/interrupts.h"
 
 // What the command-line test commands share around a running test thread: Ctrl-C asks the
 // test to stop, a write asks for the user's word first, and the end is reported alike.
 namespace dorvex::cli {
 
-// While it lives, SIGINT, SIGTERM and SIGHUP ask the test to stop (also its checks before it,
-// and a question to the user; make it before them). Further ones
-// change nothing: the program ends only after the drive has left its measuring mode, a
-// written disc is closed and the result files are written (SIGQUIT still ends it at once).
+// While it lives, SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and closing the
+// console) ask the test to stop, also its checks before it and a question to the user (so it
+// is made before them). Further ones change nothing: the program ends only after the drive has
+// left its measuring mode, a written disc is closed and the result files are written (SIGQUIT
+// still ends it at once).
 // A stop also ends the pacing of virtual drives, so the closing steps never wait on it.
 class StopOnInterrupt {
  public:
   StopOnInterrupt();
-  ~StopOnInterrupt();
   StopOnInterrupt(const StopOnInterrupt&) = delete;
   StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
@@ -31,8 +31,7 @@ class StopOnInterrupt {
   void Run(TestSession& session, const PreparedTest& test);
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction old_[std::size(kSignals)]{};
+  InterruptWatch watch_;
 };
 
 // A stop was asked for (by a signal while a StopOnInterrupt lives).

@@ -1,12 +1,11 @@
 #include "cli/console/progress_line.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <utility>
 
 #include "cli/json/progress_json.h"
+#include "system/console.h"
 
 namespace dorvex::cli {
 
@@ -14,7 +13,7 @@ ProgressLine::ProgressLine(LineText line, OffTerminal off, bool json)
     : line_(std::move(line)),
       everyPercent_(off == OffTerminal::kEveryPercent),
       json_(json),
-      terminal_(!json && isatty(STDERR_FILENO) == 1) {}
+      terminal_(!json && StderrIsTerminal()) {}
 
 void ProgressLine::Update(const Figures& figures) {
   const Figure& progress = figures[Display::kProgress];

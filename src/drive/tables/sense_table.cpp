@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
-#include <system_error>
 
 #include "drive/atapi_device.h"
+#include "system/error_text.h"
 
 namespace dorvex {
 namespace {
@@ -401,13 +401,15 @@ std::string SenseText(const AtapiDevice& dev) {
   std::string text;
   AppendHex(text, result.cdb[0]);
   text += "h refused by the system (";
-  text += std::error_code(result.sysError, std::generic_category()).message();
+  text += SystemErrorText(result.sysError);
   text += ")";
+#ifndef _WIN32
   if (result.sysError == EPERM) {
     text +=
         ": through /dev/sr* the kernel passes vendor commands only to programs with "
         "CAP_SYS_RAWIO; use the SG driver";
   }
+#endif
   return text;
 }
 

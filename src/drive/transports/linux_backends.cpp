@@ -12,4 +12,8 @@ Backends LinuxBackends() {
   return backends;
 }
 
+Backends SystemBackends() {
+  return LinuxBackends();
+}
+
 }  // namespace dorvex

@@ -1,12 +1,10 @@
 #include "engines/journal/journal_recovery.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "system/process.h"
 
 namespace dorvex {
 
@@ -22,8 +20,8 @@ bool WriterAlive(const std::string& id) {
   } catch (const std::exception&) {
     return false;
   }
-  if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (pid <= 0 || pid == CurrentProcessId()) return false;
+  return ProcessIsRunning(pid);
 }
 
 std::filesystem::path FileOf(const std::filesystem::path& folder, const Journal& journal) {

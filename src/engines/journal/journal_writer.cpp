@@ -1,13 +1,21 @@
 #include "engines/journal/journal_writer.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+
+#include "system/calendar.h"
+#include "system/durable_file.h"
+#include "system/file_flags.h"
 
 namespace dorvex {
 
@@ -23,7 +31,8 @@ JournalWriter::JournalWriter(std::filesystem::path file, const JournalHeader& he
     : file_(std::move(file)),
       results_(std::move(results)),
       buffer_(std::make_unique<char[]>(kBufferBytes)) {
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  fd_ = ::open(file_.string().c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | kOpenCloseOnExec | kOpenBinary, 0600);
   if (fd_ < 0) return;
   Append(JournalHeaderText(header));
   thread_ = std::thread([this] { Loop(); });
@@ -64,7 +73,7 @@ void JournalWriter::Loop() {
     Drain();
     const auto now = std::chrono::steady_clock::now();
     if (now - lastSync >= kSyncEvery - kWriteEvery) {
-      ::fdatasync(fd_);
+      SyncFileData(fd_);
       lastSync = now;
     }
     lock.lock();
@@ -111,7 +120,9 @@ void JournalWriter::WriteBuffer() {
 void JournalWriter::Append(const char* data, size_t size) {
   size_t done = 0;
   while (!writeFailed_ && done < size) {
-    const ssize_t n = ::write(fd_, data + done, size - done);
+    // At most 1 GiB a call: Windows takes the count as an unsigned int.
+    const auto chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
+    const auto n = ::write(fd_, data + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     // A full disc or a lost folder: the journal stops, the test goes on.
     if (n <= 0) {
@@ -124,15 +135,14 @@ void JournalWriter::Append(const char* data, size_t size) {
 
 void JournalWriter::Close() {
   if (fd_ < 0) return;
-  ::fdatasync(fd_);
+  SyncFileData(fd_);
   ::close(fd_);
   fd_ = -1;
 }
 
 std::string JournalTimeNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = UtcTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
@@ -142,8 +152,7 @@ std::filesystem::path NewJournalFile(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  const std::tm utc = UtcTime(now);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
   std::filesystem::path file =

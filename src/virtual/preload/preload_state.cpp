@@ -129,7 +129,7 @@ void Preload::AfterFork() {
 }
 
 // Virtual descriptors a program was started with (its parent opened them and exec'd) are
-// known by the name of their memfd: "dorvex-vdrive:<access mode or d>:<path>".
+// known by the name of their memfd.
 void Preload::AdoptInherited() {
   DIR* dir = real::OpenDir("/proc/self/fd");
   if (dir == nullptr) return;
@@ -138,41 +138,52 @@ void Preload::AdoptInherited() {
   while (const dirent64* entry = real::ReadDir64(dir)) {
     const auto fd = NodeNumber(entry->d_name, "");
     if (!fd || static_cast<int>(*fd) == own) continue;
-    char target[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::string(entry->d_name);
-    const ssize_t n = real::ReadLink(link.c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    std::string text(target, static_cast<size_t>(n));
-    const std::string prefix = kFdLinkPrefix;
-    if (text.compare(0, prefix.size(), prefix) != 0) continue;
-    text.erase(0, prefix.size());
-    const std::string suffix = kDeletedSuffix;
-    if (text.size() > suffix.size() &&
-        text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      text.resize(text.size() - suffix.size());
-    }
-    if (text.size() < 3 || text[1] != ':') continue;
-    const char mode = text[0];
-    const std::string path = text.substr(2);
-    const Entry* e = tree_.Find(path);
-    if (e == nullptr) continue;
-    auto file = std::make_shared<OpenFile>();
-    file->path = path;
-    if (mode == 'd' && e->kind == EntryKind::Dir) {
-      file->kind = OpenFile::Kind::Dir;
-    } else if (mode >= '0' && mode <= '2' && e->kind == EntryKind::Device) {
-      file->drive = e->drive;
-      file->node = e->node;
-      file->number = e->number;
-      file->accessMode = mode - '0';
-      file->openFlags =
-          file->accessMode | (real::Fcntl(static_cast<int>(*fd), F_GETFL, 0) & O_NONBLOCK);
-    } else {
-      continue;
-    }
-    files_.SetLocked(static_cast<int>(*fd), std::move(file));
+    AdoptLocked(static_cast<int>(*fd));
   }
   real::CloseDir(dir);
+}
+
+void Preload::Adopt(int fd) {
+  std::lock_guard lock(files_.Mutex());
+  AdoptLocked(fd);
+}
+
+// A virtual descriptor's memfd is named "dorvex-vdrive:<access mode or d>:<path>"; the other
+// open flags that matter (O_NONBLOCK) sit on the memfd's own open file description, which
+// travels with it.
+void Preload::AdoptLocked(int fd) {
+  char target[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = real::ReadLink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) return;
+  std::string text(target, static_cast<size_t>(n));
+  const std::string prefix = kFdLinkPrefix;
+  if (text.compare(0, prefix.size(), prefix) != 0) return;
+  text.erase(0, prefix.size());
+  const std::string suffix = kDeletedSuffix;
+  if (text.size() > suffix.size() &&
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    text.resize(text.size() - suffix.size());
+  }
+  if (text.size() < 3 || text[1] != ':') return;
+  const char mode = text[0];
+  const std::string path = text.substr(2);
+  const Entry* e = tree_.Find(path);
+  if (e == nullptr) return;
+  auto file = std::make_shared<OpenFile>();
+  file->path = path;
+  if (mode == 'd' && e->kind == EntryKind::Dir) {
+    file->kind = OpenFile::Kind::Dir;
+  } else if (mode >= '0' && mode <= '2' && e->kind == EntryKind::Device) {
+    file->drive = e->drive;
+    file->node = e->node;
+    file->number = e->number;
+    file->accessMode = mode - '0';
+    file->openFlags = file->accessMode | (real::Fcntl(fd, F_GETFL, 0) & O_NONBLOCK);
+  } else {
+    return;
+  }
+  files_.SetLocked(fd, std::move(file));
 }
 
 bool Preload::Absolute(int dirfd, const char* path, std::string& out) {
@@ -203,10 +214,30 @@ bool Preload::Lookup(int dirfd, const char* path, bool followLast, VirtualTree::
   std::string absolute;
   if (path == nullptr) return false;
   // Most absolute paths are told apart by their first component without any work.
-  if (*path == '/' && !tree_.MightContain(path)) return false;
-  if (!Absolute(dirfd, path, absolute) || !tree_.MightContain(absolute)) return false;
+  if (*path == '/' && !tree_.MightContain(path)) return followLast && LinkIntoTree(path, out);
+  if (!Absolute(dirfd, path, absolute)) return false;
+  if (!tree_.MightContain(absolute)) return followLast && LinkIntoTree(absolute, out);
   out = tree_.Resolve(absolute, followLast);
   return out.entry != nullptr || out.error != 0;
+}
+
+// A real symbolic link (a chain of them) whose target is a virtual path leads there, as the
+// kernel would follow it to a real node: Wine's dosdevices/d:: -> /dev/sr0 is one.
+bool Preload::LinkIntoTree(std::string absolute, VirtualTree::Resolved& out) {
+  constexpr int kMaxHops = 40;
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t n = real::ReadLink(absolute.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    std::string next(target, static_cast<size_t>(n));
+    if (next.front() != '/') next = absolute.substr(0, absolute.rfind('/') + 1) + next;
+    if (tree_.MightContain(next)) {
+      out = tree_.Resolve(next, true);
+      return out.entry != nullptr || out.error != 0;
+    }
+    absolute = std::move(next);
+  }
+  return false;
 }
 
 void Preload::StatOf(const std::string& path, const Entry& entry, struct stat& out) {
@@ -382,7 +413,10 @@ int Preload::OpenEntry(const std::string& path, const Entry& entry, int flags) {
       file->number = entry.number;
       file->accessMode = access;
       file->openFlags = flags & (O_ACCMODE | O_NONBLOCK | O_APPEND | O_NDELAY | O_DIRECT);
-      return NewDescriptor(std::move(file), cloexec);
+      const int fd = NewDescriptor(std::move(file), cloexec);
+      // On the memfd too, so that a process the descriptor is passed to sees it.
+      if (fd >= 0 && (flags & O_NONBLOCK)) real::Fcntl(fd, F_SETFL, O_NONBLOCK);
+      return fd;
     }
   }
   return -ENOENT;

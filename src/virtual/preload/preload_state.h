@@ -57,6 +57,10 @@ class Preload {
   static constexpr int kUseReal = -1000000;
   int OpenEntry(const std::string& path, const Entry& entry, int flags);
 
+  // Takes a descriptor this process received (over a Unix socket) as the virtual node it was
+  // in the sender, when it is one.
+  void Adopt(int fd);
+
   // Puts the descriptor of `file` on a fresh memfd named after it (so a program started by
   // exec can take it over). The descriptor or -errno.
   int NewDescriptor(std::shared_ptr<OpenFile> file, bool closeOnExec);
@@ -64,6 +68,8 @@ class Preload {
  private:
   Preload() = default;
   void AdoptInherited();
+  void AdoptLocked(int fd);
+  bool LinkIntoTree(std::string absolute, VirtualTree::Resolved& out);
   static void BeforeFork();
   static void AfterFork();
 

@@ -124,6 +124,15 @@ ssize_t ReadLinkAt(int dirfd, const char* path, char* buffer, size_t size) {
   DORVEX_REAL(ssize_t(*)(int, const char*, char*, size_t), "readlinkat");
   return fn(dirfd, path, buffer, size);
 }
+ssize_t RecvMsg(int fd, struct msghdr* message, int flags) {
+  DORVEX_REAL(ssize_t(*)(int, struct msghdr*, int), "recvmsg");
+  return fn(fd, message, flags);
+}
+int RecvMmsg(int fd, struct mmsghdr* messages, unsigned count, int flags,
+             struct timespec* timeout) {
+  DORVEX_REAL(int (*)(int, struct mmsghdr*, unsigned, int, struct timespec*), "recvmmsg");
+  return fn(fd, messages, count, flags, timeout);
+}
 char* RealPath(const char* path, char* resolved) {
   DORVEX_REAL(char* (*)(const char*, char*), "realpath");
   return fn(path, resolved);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -41,5 +42,7 @@ long TellDir(DIR* dir);
 void SeekDir(DIR* dir, long position);
 FILE* FOpen(const char* path, const char* mode);
 FILE* FdOpen(int fd, const char* mode);
+ssize_t RecvMsg(int fd, struct msghdr* message, int flags);
+int RecvMmsg(int fd, struct mmsghdr* messages, unsigned count, int flags, struct timespec* timeout);
 
 }  // namespace dorvex::vdrive::preload::real

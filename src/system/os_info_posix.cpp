@@ -1,8 +1,7 @@
-#include "system/os_info.h"
-
 #include <filesystem>
 #include <system_error>
 
+#include "system/os_info.h"
 #include "system/version.h"
 
 namespace dorvex {
@@ -15,6 +14,8 @@ std::string OSInfo::TempPath() {
   return path;
 }
 
-std::string OSInfo::FileVersion() { return kVersionText; }
+std::string OSInfo::FileVersion() {
+  return kVersionText;
+}
 
 }  // namespace dorvex

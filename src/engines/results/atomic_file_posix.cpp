@@ -1,5 +1,3 @@
-#include "engines/results/atomic_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "engines/results/atomic_file.h"
+#include "system/durable_file.h"
 
 namespace dorvex {
 
@@ -64,7 +65,7 @@ int WriteAll(int fd, const std::string& text) {
 // Writes, syncs and closes; 0 or the first errno.
 int Finish(int fd, const std::string& text) {
   int error = WriteAll(fd, text);
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0) error = SyncFile(fd);
   if (close(fd) != 0 && error == 0) error = errno;
   return error;
 }
@@ -133,7 +134,7 @@ FileResult PreparedFile::Fail(const std::string& reason) {
 FileResult PreparedFile::Commit() {
   if (!result_.ok) return result_;
   if (!temp_.empty()) {
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    if (const int error = ReplaceFile(temp_, target_)) return Fail(error);
     committed_ = true;
     return result_;
   }
