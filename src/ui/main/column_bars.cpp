@@ -163,7 +163,7 @@ void ColumnBars::draw(QCPPainter* painter) {
   const double base = pixelOf(log ? values.lower : 0.0);
   painter->setRenderHint(QPainter::Antialiasing, false);
   QRgb colour = 0;
-  QPen pen(QColor::fromRgb(colour), 1);
+  QPen pen(ColourOf(colour), 1);
   painter->setPen(pen);
   for (int x = 0; x < width; ++x) {
     const auto at = static_cast<size_t>(x);
@@ -171,7 +171,7 @@ void ColumnBars::draw(QCPPainter* painter) {
     const Bar& b = tallest[at];
     if (b.colour != colour) {
       colour = b.colour;
-      pen.setColor(QColor::fromRgb(colour));
+      pen.setColor(ColourOf(colour));
       painter->setPen(pen);
     }
     const double px = left + x + 0.5;
@@ -196,7 +196,13 @@ void ColumnBars::draw(QCPPainter* painter) {
 }
 
 void ColumnBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-  painter->fillRect(rect, Count() == 0 ? QColor(Qt::blue) : QColor::fromRgb(At(0).colour));
+  painter->fillRect(rect, Count() == 0 ? QColor(Qt::blue) : ColourOf(At(0).colour));
+}
+
+QColor ColumnBars::ColourOf(QRgb colour) const {
+  QColor c = QColor::fromRgb(colour);
+  c.setAlpha(alpha_);
+  return c;
 }
 
 }  // namespace dorvex::ui

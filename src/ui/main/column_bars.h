@@ -45,6 +45,8 @@ class ColumnBars : public QCPAbstractPlottable {
   double Top() const { return top_; }
   void SetMarks(bool on) { marks_ = on; }
   bool Marks() const { return marks_; }
+  // 255 opaque; below it the bars beneath show through (a saved scan over the chart's own).
+  void SetOpacity(int alpha) { alpha_ = alpha; }
 
   double selectTest(const QPointF& pos, bool onlySelectable,
                     QVariant* details = nullptr) const override;
@@ -64,8 +66,10 @@ class ColumnBars : public QCPAbstractPlottable {
   // Kept as bars come, so a chart growing during a test never rescans them all.
   double top_ = 0, measuredTop_ = 0;
   bool marks_ = false;
+  int alpha_ = 255;
 
   Bar At(size_t i) const { return source_ ? source_->At(i) : bars_[i]; }
+  QColor ColourOf(QRgb colour) const;
   double Spacing() const;
   void TakeHeights(size_t from);
   void TakeList() const;

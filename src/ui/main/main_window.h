@@ -136,6 +136,13 @@ class MainWindow : public QMainWindow {
   void ShowVerdict(const TestResults& results, bool wholeRange);
   // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
   void OfferRecovery();
+  // "Overlay saved scan..." from chart 0 to 3's menu: a saved CSV file over a scan page's two
+  // charts; "Remove overlay" takes it away again (scan_overlay.cpp).
+  void OverlaySavedScan(int chart);
+  void RemoveOverlay(int page);
+  // A test of a CD (`dvd` false) or a DVD shows on `page`: an overlay of the other kind goes.
+  void KeepOverlayFor(int page, bool dvd);
+  void UpdateOverlayEntries();
   // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
   void DeleteHighest(int chart);
   uint32_t* LineColour(int chart);
@@ -175,10 +182,12 @@ class MainWindow : public QMainWindow {
   int lastTestPage_ = 127;
 
   SplashWindow* splash_ = nullptr;
-  QComboBox* drives_ = nullptr;         // cboDrives
-  QTabWidget* functions_ = nullptr;     // pgFun
-  std::array<ChartView*, 5> charts_{};  // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
-  std::array<QMenu*, 4> chartMenus_{};  // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
+  QComboBox* drives_ = nullptr;              // cboDrives
+  QTabWidget* functions_ = nullptr;          // pgFun
+  std::array<ChartView*, 5> charts_{};       // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
+  std::array<QMenu*, 4> chartMenus_{};       // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
+  std::array<QAction*, 4> removeOverlay_{};  // cmdRemoveOverlayC10 ... C21
+  std::array<bool, 2> overlayDvd_{};         // the kind of disc each scan page's overlay is of
   SettingsPanes settingsPanes_;
   StatusPanes statusPanes_;
   std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2
