@@ -19,8 +19,8 @@ constexpr int kReplotMs = 40;  // at most 25 redraws a second
 constexpr int kReplotShare = 20;
 constexpr int kSlowestReplotMs = 500;
 const QColor kPanel(240, 240, 240), kBack(242, 242, 255);
-// A saved scan's bars let about a third of the chart's own show through them.
-constexpr int kSavedOpacity = 170;
+// A saved scan's bars let about half of the chart's own show through them.
+constexpr int kSavedOpacity = 120;
 const char* const kSavedLayer = "saved";
 
 }  // namespace
@@ -271,6 +271,9 @@ void ChartView::ShowSavedScan(const std::vector<Bar>& bars, const QString& name)
     saved_ = new ColumnBars(plot_->xAxis, plot_->yAxis);
     saved_->setLayer(kSavedLayer);
     saved_->SetOpacity(kSavedOpacity);
+    // The legend tells the two apart: the chart's own bars first.
+    bars_->setName("This scan");
+    bars_->addToLegend();
     saved_->addToLegend();
   }
   saved_->setName(name);
@@ -283,6 +286,7 @@ void ChartView::RemoveSavedScan() {
   if (saved_ == nullptr) return;
   plot_->removePlottable(saved_);
   saved_ = nullptr;
+  bars_->removeFromLegend();
   plot_->legend->setVisible(false);
   Rescale();
 }

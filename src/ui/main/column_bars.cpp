@@ -177,6 +177,7 @@ void ColumnBars::draw(QCPPainter* painter) {
     const double px = left + x + 0.5;
     painter->drawLine(QLineF(px, base, px, pixelOf(b.value)));
   }
+  if (alpha_ < 255) DrawTops(painter, tallest, taken, left, pixelOf);
 
   if (!marks_) return;
   // Marks only where each bar has room for its number.
@@ -196,7 +197,26 @@ void ColumnBars::draw(QCPPainter* painter) {
 }
 
 void ColumnBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-  painter->fillRect(rect, Count() == 0 ? QColor(Qt::blue) : ColourOf(At(0).colour));
+  const QRgb colour = Count() == 0 ? QColor(Qt::blue).rgb() : At(0).colour;
+  painter->fillRect(rect, ColourOf(colour));
+  if (alpha_ < 255)
+    painter->fillRect(QRectF(rect.topLeft(), QSizeF(rect.width(), 2)), QColor::fromRgb(colour));
+}
+
+// The top of each translucent column, opaque and a few pixels high.
+template <class PixelOf>
+void ColumnBars::DrawTops(QCPPainter* painter, const std::vector<Bar>& tallest,
+                          const std::vector<bool>& taken, int left, PixelOf pixelOf) const {
+  constexpr double kTopPx = 2;
+  QPen pen(Qt::black, 1);
+  for (size_t x = 0; x < tallest.size(); ++x) {
+    if (!taken[x]) continue;
+    pen.setColor(QColor::fromRgb(tallest[x].colour));
+    painter->setPen(pen);
+    const double px = left + static_cast<double>(x) + 0.5;
+    const double top = pixelOf(tallest[x].value);
+    painter->drawLine(QLineF(px, top, px, top + kTopPx));
+  }
 }
 
 QColor ColumnBars::ColourOf(QRgb colour) const {

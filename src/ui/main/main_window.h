@@ -88,6 +88,9 @@ class MainWindow : public QMainWindow {
   // The report image of a page and its header lines below the caption and date.
   QImage ReportImage(int page);
   std::vector<std::string> ReportLines(int page);
+  // Draws a saved CSV scan over the charts of chart 0 to 3's page, as "Overlay saved scan..."
+  // does with the file chosen there (scan_overlay.cpp).
+  void OverlayFile(int chart, const QString& file);
   // The setup and thanks windows (cmdSetup, cmdThanks), modal.
   void OpenSetup();
   void OpenThanks();
@@ -137,7 +140,7 @@ class MainWindow : public QMainWindow {
   // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
   void OfferRecovery();
   // "Overlay saved scan..." from chart 0 to 3's menu: a saved CSV file over a scan page's two
-  // charts; "Remove overlay" takes it away again (scan_overlay.cpp).
+  // charts; "Remove overlay" takes it away again.
   void OverlaySavedScan(int chart);
   void RemoveOverlay(int page);
   // A test of a CD (`dvd` false) or a DVD shows on `page`: an overlay of the other kind goes.

@@ -61,9 +61,11 @@ std::vector<Bar> OverlayBars(const SavedScan& scan, bool first, const BarColours
 }  // namespace
 
 void MainWindow::OverlaySavedScan(int chart) {
-  const auto picked = options_.dialogs.pickScanFile();
-  if (!picked) return;
-  const std::filesystem::path file = picked->toStdString();
+  if (const auto picked = options_.dialogs.pickScanFile()) OverlayFile(chart, *picked);
+}
+
+void MainWindow::OverlayFile(int chart, const QString& name) {
+  const std::filesystem::path file = name.toStdString();
   const auto refuse = [this](const std::string& why) {
     Tell(UserDialogs::Icon::kError,
          QString::fromStdString(why) + ".\n\nNothing was overlaid; the chart is as it was.");
@@ -78,10 +80,10 @@ void MainWindow::OverlaySavedScan(int chart) {
                   ": a transfer-rate curve; the overlay draws error-rate and ATIP/ADIP scans on "
                   "their charts");
   }
-  // A page showing a test's results keeps their kind; an empty page takes the file's, on the
-  // page for that kind.
+  // A page showing a test's results keeps their kind; an empty page (or the performance page)
+  // takes the file's, on the page for that kind.
   int page = chart / 2;
-  if (control_->Results(page) == nullptr) page = filePage;
+  if (page > 1 || control_->Results(page) == nullptr) page = filePage;
   const bool owned = control_->Results(page) != nullptr;
   if (owned) {
     const SavedScanKind shown = KindOf(page, control_->ShownChoice(page).dvd);
@@ -102,13 +104,13 @@ void MainWindow::OverlaySavedScan(int chart) {
       continue;
     }
     // A pair of PI_ and PO_ files: each chart names its own.
-    const auto& name = scan->files.size() == 2 && !first ? scan->files[1] : scan->files[0];
-    view->ShowSavedScan(bars, "Saved: " + QString::fromStdString(name.filename().string()));
+    const auto& saved = scan->files.size() == 2 && !first ? scan->files[1] : scan->files[0];
+    view->ShowSavedScan(bars, "Saved: " + QString::fromStdString(saved.filename().string()));
   }
   overlayDvd_[page] = scan->Dvd();
   UpdateOverlayEntries();
-  ShowStatus(QString("Overlaid %1 (%2).")
-                 .arg(QFileInfo(*picked).fileName(), SavedScanKindName(scan->kind)));
+  ShowStatus(
+      QString("Overlaid %1 (%2).").arg(QFileInfo(name).fileName(), SavedScanKindName(scan->kind)));
 }
 
 void MainWindow::RemoveOverlay(int page) {
