@@ -66,6 +66,15 @@ class ColumnBars : public QCPAbstractPlottable {
   size_t sourceCount_ = 0;
   // Kept as bars come, so a chart growing during a test never rescans them all.
   double top_ = 0, measuredTop_ = 0;
+  // Each run of kRun bars in a row keeps its tallest bar (the first of equals) and its keys: a
+  // run that falls into one pixel column is drawn from this alone, so a replot of a whole disc
+  // reads a few thousand entries, not every bar.
+  struct Run {
+    Bar tallest;
+    double firstKey = 0, lastKey = 0;
+  };
+  static constexpr size_t kRun = 64;
+  std::vector<Run> runs_;
   bool marks_ = false;
   int alpha_ = 255;
 
@@ -76,6 +85,7 @@ class ColumnBars : public QCPAbstractPlottable {
                 const std::vector<bool>& taken, int left, PixelOf pixelOf) const;
   double Spacing() const;
   void TakeHeights(size_t from);
+  void ForgetHeights();
   void TakeList() const;
 };
 
