@@ -197,9 +197,10 @@ void ColumnBars::draw(QCPPainter* painter) {
     const auto at = static_cast<size_t>(x);
     if (!taken[at]) continue;
     const Bar& b = tallest[at];
-    const double y = pixelOf(b.value);
-    const double top = std::min(base, y);
-    painter->fillRect(QRectF(left + x, top, 1, std::max(1.0, std::abs(base - y))),
+    // Whole pixels: the column is exactly the one the bar falls into.
+    const int y = static_cast<int>(std::lround(pixelOf(b.value)));
+    const int foot = static_cast<int>(std::lround(base));
+    painter->fillRect(QRect(left + x, std::min(foot, y), 1, std::max(1, std::abs(foot - y))),
                       QColor::fromRgb(b.colour));
   }
 
