@@ -276,6 +276,11 @@ class ChartTest : public QObject {
     auto* c1 = f.Find<ChartView>("chBLER1");
     QVERIFY(Markers(c1) > 0);
     QVERIFY(c1->MaxValue() < 200);  // the spike of 200 in both counts is gone
+    // ... and the figures below the charts with it.
+    for (const char* name : {"lblCurC10", "lblCurC20"}) {
+      QVERIFY2(f.Find<QLabel>(name)->text().toInt() < 200, name);
+    }
+    QCOMPARE(f.Find<QLabel>("lblCurC10")->text().toInt(), static_cast<int>(c1->MaxValue()));
   }
 
   void DeleteHighestOnADvdScan() {
