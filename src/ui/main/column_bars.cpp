@@ -11,7 +11,7 @@ namespace {
 // Marks are written only where each bar has room for its number.
 constexpr double kMarkRoomPx = 24;
 // The opaque top of a translucent bar.
-constexpr double kTopPx = 2;
+constexpr int kTopPx = 2;
 
 }  // namespace
 
@@ -199,9 +199,10 @@ void ColumnBars::draw(QCPPainter* painter) {
     const auto at = static_cast<size_t>(x);
     if (!taken[at]) continue;
     const Bar& b = tallest[at];
-    const double y = pixelOf(b.value);
-    const double top = std::min(base, y);
-    painter->fillRect(QRectF(left + x, top, 1, std::max(1.0, std::abs(base - y))),
+    // Whole pixels: the column is exactly the one the bar falls into.
+    const int y = static_cast<int>(std::lround(pixelOf(b.value)));
+    const int foot = static_cast<int>(std::lround(base));
+    painter->fillRect(QRect(left + x, std::min(foot, y), 1, std::max(1, std::abs(foot - y))),
                       ColourOf(b.colour));
   }
   if (alpha_ < 255) DrawTops(painter, tallest, taken, left, pixelOf);
@@ -238,7 +239,8 @@ void ColumnBars::DrawTops(QCPPainter* painter, const std::vector<Bar>& tallest,
                           const std::vector<bool>& taken, int left, PixelOf pixelOf) const {
   for (size_t x = 0; x < tallest.size(); ++x) {
     if (!taken[x]) continue;
-    painter->fillRect(QRectF(left + static_cast<double>(x), pixelOf(tallest[x].value), 1, kTopPx),
+    const int top = static_cast<int>(std::lround(pixelOf(tallest[x].value)));
+    painter->fillRect(QRect(left + static_cast<int>(x), top, 1, kTopPx),
                       QColor::fromRgb(tallest[x].colour));
   }
 }

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPalette>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QThread>
 
@@ -282,8 +282,9 @@ void MainWindow::RemoveSpike() {
   const double m1 = charts_[0]->MaxValue();
   const double m2 = charts_[1]->MaxValue();
   if (m1 == m2 && m1 > 180) {
-    charts_[0]->RemoveHighest();
-    charts_[1]->RemoveHighest();
+    // As the menu's "Delete the highest value": the maximum, total and average follow.
+    DeleteHighest(0);
+    DeleteHighest(1);
     if (charts_[0]->ShowsOther()) charts_[0]->ShowAlso(charts_[1]);
   }
 }
