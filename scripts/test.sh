@@ -10,7 +10,9 @@ run() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DDORVEX_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  # How long the build took, and its CPU time (which does not depend on the machine's load).
+  local TIMEFORMAT="$dir: built in %R s wall, %U s user + %S s system CPU"
+  time cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
@@ -28,7 +30,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The fuzz targets (clang's libFuzzer): each one's saved corpus, then a short seeded run.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=ON \
   -DDORVEX_TESTS=OFF -DDORVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz --target answers_fuzzer profile_fuzzer range_fuzzer ioctl_fuzzer \
+TIMEFORMAT="build/fuzz: built in %R s wall, %U s user + %S s system CPU"
+time cmake --build build/fuzz --target answers_fuzzer profile_fuzzer range_fuzzer ioctl_fuzzer \
   -j "$jobs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,9 +3,9 @@
 // encoded as PNG, and the whole save with the file written and synced (goal: under 100 ms).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
+#include "chart_bench_support.h"
 #include "engines/results/result_files.h"
 #include "ui/main/chart_view.h"
 #include "ui/main/results/report_image.h"
@@ -17,14 +17,7 @@ using dorvex::ui::ChartView;
 std::unique_ptr<ChartView> WholeDiscChart(const char* name, int seed) {
   auto chart = std::make_unique<ChartView>(name, ChartView::Kind::kBars);
   chart->resize(900, 300);
-  std::vector<dorvex::ui::Bar> bars;
-  bars.reserve(300000);
-  for (int i = 0; i < 300000; ++i) {
-    const bool marker = i % 20011 == 0;
-    bars.push_back({double(i) * 16, marker ? 1.0 : double((i * seed) % 280),
-                    marker ? qRgb(0, 128, 0) : qRgb(0, 0, 255), marker});
-  }
-  chart->SetBars(std::move(bars));
+  chart->SetBars(dorvex::bench::WholeDiscBars(seed));
   chart->SetTitle(name);
   chart->ReplotNow();
   return chart;
@@ -84,10 +77,5 @@ BENCHMARK(BM_SaveReportPng)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return dorvex::bench::RunOffscreenBenchmarks(argc, argv);
 }

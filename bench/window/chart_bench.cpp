@@ -3,8 +3,7 @@
 // (goal: under 10 ms a replot).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
+#include "chart_bench_support.h"
 #include "ui/main/chart_view.h"
 
 namespace {
@@ -12,14 +11,7 @@ namespace {
 void BM_Replot300kBars(benchmark::State& state) {
   dorvex::ui::ChartView chart("chBench", dorvex::ui::ChartView::Kind::kBars);
   chart.resize(900, 300);
-  std::vector<dorvex::ui::Bar> bars;
-  bars.reserve(300000);
-  for (int i = 0; i < 300000; ++i) {
-    const bool marker = i % 20011 == 0;
-    bars.push_back({double(i) * 16, marker ? 1.0 : double((i * 7919) % 280),
-                    marker ? qRgb(0, 128, 0) : qRgb(0, 0, 255), marker});
-  }
-  chart.SetBars(std::move(bars));
+  chart.SetBars(dorvex::bench::WholeDiscBars(7919));
   for (auto _ : state) chart.ReplotNow();
 }
 BENCHMARK(BM_Replot300kBars)->Unit(benchmark::kMillisecond);
@@ -27,10 +19,5 @@ BENCHMARK(BM_Replot300kBars)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return dorvex::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -1,5 +1,8 @@
 #include <io.h>
 #include <windows.h>
+// <windows.h> makes "ReplaceFile" a macro for its ReplaceFileW; ours keeps its own name, so that
+// files that do not include <windows.h> link to it too.
+#undef ReplaceFile
 
 #include <cerrno>
 

@@ -21,10 +21,12 @@ using preload_test::RunChild;
 
 namespace fs = std::filesystem;
 
+// Plain C strings in the table: lists of std::string make the table's initializer build and
+// clean up every string, a third of this file's compile time under the sanitizers.
 struct GoldenCase {
   const char* name;
-  std::vector<std::string> args;   // "{dir}" stands for the test's folder
-  std::vector<std::string> files;  // written into {dir}, compared too
+  std::vector<const char*> args;   // "{dir}" stands for the test's folder
+  std::vector<const char*> files;  // written into {dir}, compared too
   int exitCode;
 };
 
@@ -154,7 +156,7 @@ TEST_P(GoldenTest, OutputAndFilesAsKept) {
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   Check(std::string(c.name) + ".out", r.out);
   Check(std::string(c.name) + ".err", r.err);
-  for (const std::string& file : c.files) {
+  for (const char* file : c.files) {
     ASSERT_TRUE(fs::exists(dir_ / file)) << file;
     Check(std::string(c.name) + "." + file, ReadFile(dir_ / file));
   }

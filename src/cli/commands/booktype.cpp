@@ -1,12 +1,12 @@
 // dorvex-cli booktype: the book type of the DVD in the drive and the drive's book type
 // setting; --set stores a new setting, --write-now rewrites the loaded DVD+RW.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "cli/cli_context.h"
 #include "cli/commands/setting_change.h"
+#include "cli/options.h"
 #include "cli/row_output.h"
 #include "drive/commands/vendor.h"
 #include "drive/identify/disc_kind.h"
@@ -87,18 +87,18 @@ int WriteNow(AtapiDevice& dev, const BooktypeQuery& q, uint8_t code, bool yes) {
 }
 
 std::function<int(Context&)> SetUpBooktype(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<BooktypeOptions>();
-  CLI::Option* set =
-      app.add_option("--set", options->set,
-                     "Store the book type the drive writes on DVD+R/+RW discs from now on")
-          ->check(CLI::IsMember({"normal", "dvd-rom", "dvd+rw"}))
-          ->type_name("normal|dvd-rom|dvd+rw");
-  app.add_option("--write-now", options->writeNow,
-                 "Rewrite the book type of the DVD+RW in the drive at once")
-      ->check(CLI::IsMember({"normal", "dvd-rom", "dvd+rw"}))
-      ->type_name("normal|dvd-rom|dvd+rw")
-      ->excludes(set);
-  app.add_flag("--yes", options->yes, "Change without asking for confirmation");
+  OptionRef set = add.Option("--set", options->set,
+                             "Store the book type the drive writes on DVD+R/+RW discs from now on")
+                      .Choices({"normal", "dvd-rom", "dvd+rw"})
+                      .TypeName("normal|dvd-rom|dvd+rw");
+  add.Option("--write-now", options->writeNow,
+             "Rewrite the book type of the DVD+RW in the drive at once")
+      .Choices({"normal", "dvd-rom", "dvd+rw"})
+      .TypeName("normal|dvd-rom|dvd+rw")
+      .Excludes(set);
+  add.Flag("--yes", options->yes, "Change without asking for confirmation");
   return [options](Context& context) {
     AtapiDevice* dev = context.SelectedDevice();
     if (dev == nullptr) return 1;

@@ -1,7 +1,7 @@
 // dorvex-cli compare: two saved scans (CSV files of any test) side by side, with their
 // verdicts, and where they differ most.
-#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "cli/compare/scan_comparison.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
+#include "cli/options.h"
 #include "engines/results/chart_points.h"
 #include "engines/results/saved_scan.h"
 #include "system/text.h"
@@ -280,15 +281,16 @@ int RunCompare(Context& context, const CompareOptions& options) {
 }
 
 std::function<int(Context&)> SetUpCompare(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<CompareOptions>();
-  app.add_option("first", options->first,
-                 "A saved CSV file: a scan (C1/C2, PI/PIF, a PI_ or PO_ file with its partner, "
-                 "ATIP/ADIP) or a transfer-rate curve")
-      ->required()
-      ->type_name("A.csv");
-  app.add_option("second", options->second, "The CSV file to compare it with")
-      ->required()
-      ->type_name("B.csv");
+  add.Option("first", options->first,
+             "A saved CSV file: a scan (C1/C2, PI/PIF, a PI_ or PO_ file with its partner, "
+             "ATIP/ADIP) or a transfer-rate curve")
+      .Required()
+      .TypeName("A.csv");
+  add.Option("second", options->second, "The CSV file to compare it with")
+      .Required()
+      .TypeName("B.csv");
   return [options](Context& context) { return RunCompare(context, *options); };
 }
 

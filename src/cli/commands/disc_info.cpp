@@ -1,7 +1,6 @@
 // dorvex-cli disc-info: the facts about the disc in the selected drive.
 #include "drive/info/disc_info.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/cli_context.h"

@@ -1,7 +1,6 @@
 // dorvex-cli drive-info: bus, identity, firmware, flash ROM, region state and burst rate.
 #include "drive/info/drive_info.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/cli_context.h"

@@ -1,5 +1,4 @@
 // dorvex-cli laser: the laser decay ("IOP") test of an empty drive.
-#include <CLI/CLI.hpp>
 #include <atomic>
 #include <iostream>
 

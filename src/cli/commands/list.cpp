@@ -1,5 +1,4 @@
 // dorvex-cli list: the drive list and the transport in use.
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/cli_context.h"

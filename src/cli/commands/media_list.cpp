@@ -1,7 +1,6 @@
 // dorvex-cli media-list: the recordable media the drive's firmware knows.
 #include "drive/info/media_list.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/cli_context.h"

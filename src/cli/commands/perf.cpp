@@ -1,6 +1,5 @@
 // dorvex-cli perf: the performance tests (transfer rate and seek times) from the command line.
 // The rate points are printed as they come; the results follow in the form the window shows.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -17,6 +16,7 @@
 #include "cli/json/json_document.h"
 #include "cli/json/progress_json.h"
 #include "cli/json/test_document.h"
+#include "cli/options.h"
 #include "engines/results/atip_csv.h"
 #include "engines/session/test_session.h"
 
@@ -265,25 +265,26 @@ int RunPerf(Context& context, const PerfOptions& options) {
 }
 
 std::function<int(Context&)> SetUpPerf(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<PerfOptions>();
   std::vector<std::string> names;
   for (const auto& [name, kind] : TestKinds()) names.push_back(name);
-  app.add_option("test", options->test,
-                 "rate: transfer rate; seek: all four seek tests; full, third, random, ltl: one "
-                 "seek test; all: transfer rate, then full, 1/3 and random seeks")
-      ->required()
-      ->check(CLI::IsMember(names));
-  app.add_flag("--write", options->write,
-               "Measure the transfer rate by writing the disc (a blank disc is always written)");
-  app.add_flag("--simulate", options->simulate,
-               "Write with the drive's test write: nothing is "
-               "recorded");
-  app.add_flag("--yes", options->yes, "Write without asking for confirmation");
-  app.add_option("--range", options->range,
-                 "Range: auto (the disc's size), or START-END as hexadecimal LBAs or m:s:f")
-      ->type_name("auto|START-END");
-  app.add_option("--csv", options->csv, "Save the transfer-rate curve as label,rate lines")
-      ->type_name("FILE");
+  add.Option("test", options->test,
+             "rate: transfer rate; seek: all four seek tests; full, third, random, ltl: one "
+             "seek test; all: transfer rate, then full, 1/3 and random seeks")
+      .Required()
+      .Choices(names);
+  add.Flag("--write", options->write,
+           "Measure the transfer rate by writing the disc (a blank disc is always written)");
+  add.Flag("--simulate", options->simulate,
+           "Write with the drive's test write: nothing is "
+           "recorded");
+  add.Flag("--yes", options->yes, "Write without asking for confirmation");
+  add.Option("--range", options->range,
+             "Range: auto (the disc's size), or START-END as hexadecimal LBAs or m:s:f")
+      .TypeName("auto|START-END");
+  add.Option("--csv", options->csv, "Save the transfer-rate curve as label,rate lines")
+      .TypeName("FILE");
   return [options](Context& context) { return RunPerf(context, *options); };
 }
 

@@ -1,5 +1,4 @@
 // dorvex-cli profiles: the built-in drive models and disc profiles of the virtual drive.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 

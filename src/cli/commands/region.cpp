@@ -1,12 +1,12 @@
 // dorvex-cli region: the drive's DVD region state; --set N changes the region.
 #include "drive/commands/region.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
 #include "cli/cli_context.h"
 #include "cli/commands/setting_change.h"
+#include "cli/options.h"
 #include "drive/info/region_status.h"
 #include "drive/tables/sense_table.h"
 
@@ -65,11 +65,12 @@ int SetRegionTo(AtapiDevice& dev, int region, bool yes) {
 }
 
 std::function<int(Context&)> SetUpRegion(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<RegionOptions>();
-  app.add_option("--set", options->set, "Set the drive's DVD region (uses up one change)")
-      ->check(CLI::Range(1, 8))
-      ->type_name("1-8");
-  app.add_flag("--yes", options->yes, "Change without asking for confirmation");
+  add.Option("--set", options->set, "Set the drive's DVD region (uses up one change)")
+      .Range(1, 8)
+      .TypeName("1-8");
+  add.Flag("--yes", options->yes, "Change without asking for confirmation");
   return [options](Context& context) {
     AtapiDevice* dev = context.SelectedDevice();
     if (dev == nullptr) return 1;

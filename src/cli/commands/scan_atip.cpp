@@ -1,7 +1,6 @@
 // dorvex-cli scan atip: the ATIP (CD) or ADIP (DVD) error scan of a recordable disc, along the
 // blank groove or while writing the disc, with the live figures on standard error and the
 // samples as a CSV file.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "cli/console/summary_line.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
+#include "cli/options.h"
 #include "cli/row_output.h"
 #include "drive/identify/disc_kind.h"
 #include "engines/atip/atip_reports.h"
@@ -139,17 +139,16 @@ int RunAtip(Context& context, const AtipOptions& options) {
 }
 
 std::function<int(Context&)> SetUpAtip(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<AtipOptions>();
-  app.add_flag("--write", options->write,
-               "Write the disc from its next writable address (and close it) while scanning");
-  app.add_flag("--yes", options->yes, "Write without asking for confirmation");
-  app.add_option("--speed", options->speed, "Scan speed: max, or a number of X")
-      ->type_name("max|N");
-  app.add_option("--range", options->range,
-                 "Range: auto (the raw size), or START-END as hexadecimal LBAs or m:s:f")
-      ->type_name("auto|START-END");
-  app.add_option("--csv", options->csv, "Save the samples as comma-separated values")
-      ->type_name("FILE");
+  add.Flag("--write", options->write,
+           "Write the disc from its next writable address (and close it) while scanning");
+  add.Flag("--yes", options->yes, "Write without asking for confirmation");
+  add.Option("--speed", options->speed, "Scan speed: max, or a number of X").TypeName("max|N");
+  add.Option("--range", options->range,
+             "Range: auto (the raw size), or START-END as hexadecimal LBAs or m:s:f")
+      .TypeName("auto|START-END");
+  add.Option("--csv", options->csv, "Save the samples as comma-separated values").TypeName("FILE");
   return [options](Context& context) { return RunAtip(context, *options); };
 }
 

@@ -1,6 +1,5 @@
 // dorvex-cli scan bler: the error-rate scan (C1/C2 of a CD, PI/PIF of a DVD) from the command
 // line, with the live figures on standard error and the results as CSV and RAW files.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "cli/console/summary_line.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
+#include "cli/options.h"
 #include "engines/results/result_files.h"
 #include "engines/results/summary.h"
 #include "engines/results/verdict.h"
@@ -195,18 +195,17 @@ int RunBler(Context& context, const BlerOptions& options) {
 }
 
 std::function<int(Context&)> SetUpBler(CLI::App& app) {
+  OptionAdder add(app);
   auto options = std::make_shared<BlerOptions>();
-  app.add_option("--speed", options->speed, "Scan speed: max, or a number of X")
-      ->type_name("max|N");
-  app.add_option("--range", options->range,
-                 "Range: auto (the recorded size), or START-END as hexadecimal LBAs or m:s:f")
-      ->type_name("auto|START-END");
-  app.add_option("--pi-sum", options->piSum, "ECC blocks per PI sample (DVD), 1 to 32767");
-  app.add_option("--pif-sum", options->pifSum, "ECC blocks per PIF sample (DVD), 1 to 32767");
-  app.add_option("--csv", options->csv, "Save the samples as comma-separated values")
-      ->type_name("FILE");
-  app.add_option("--raw", options->raw, "Save the samples and settings as a raw data file")
-      ->type_name("FILE");
+  add.Option("--speed", options->speed, "Scan speed: max, or a number of X").TypeName("max|N");
+  add.Option("--range", options->range,
+             "Range: auto (the recorded size), or START-END as hexadecimal LBAs or m:s:f")
+      .TypeName("auto|START-END");
+  add.Option("--pi-sum", options->piSum, "ECC blocks per PI sample (DVD), 1 to 32767");
+  add.Option("--pif-sum", options->pifSum, "ECC blocks per PIF sample (DVD), 1 to 32767");
+  add.Option("--csv", options->csv, "Save the samples as comma-separated values").TypeName("FILE");
+  add.Option("--raw", options->raw, "Save the samples and settings as a raw data file")
+      .TypeName("FILE");
   return [options](Context& context) { return RunBler(context, *options); };
 }
 

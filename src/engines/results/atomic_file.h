@@ -31,6 +31,9 @@ class PreparedFile {
  private:
   FileResult Fail(int error);
   FileResult Fail(const std::string& reason);
+  // The system's own part: writes the text over the target where it is (no temporary file).
+  FileResult CommitInPlace();
+  void RemoveTemp();
 
   std::filesystem::path shown_;   // the name the user gave, for messages
   std::filesystem::path target_;  // where the text goes, symbolic links followed

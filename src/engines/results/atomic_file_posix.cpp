@@ -1,3 +1,5 @@
+// Writing a result file on Linux: the temporary file made with mkstemp beside the target
+// (mode and owner kept), or the target rewritten in place where that cannot keep them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 #include "engines/results/atomic_file.h"
 #include "system/durable_file.h"
@@ -116,30 +117,9 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
   if (inPlace && access(target_.c_str(), W_OK) != 0) Fail(errno);
 }
 
-PreparedFile::~PreparedFile() {
-  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
-}
-
-FileResult PreparedFile::Fail(int error) {
-  return Fail(std::string(std::strerror(error)));
-}
-
-FileResult PreparedFile::Fail(const std::string& reason) {
-  result_ = {false, "Unable to create file ! " + shown_.string() + ": " + reason};
-  if (!temp_.empty()) unlink(temp_.c_str());
-  temp_.clear();
-  return result_;
-}
-
-FileResult PreparedFile::Commit() {
-  if (!result_.ok) return result_;
-  if (!temp_.empty()) {
-    if (const int error = ReplaceFile(temp_, target_)) return Fail(error);
-    committed_ = true;
-    return result_;
-  }
-  // In place: O_NOFOLLOW|O_NONBLOCK so that a path changed since the check is not a FIFO we
-  // wait on or a link we follow somewhere else.
+// Rewrites the target where it is: O_NOFOLLOW|O_NONBLOCK so that a path changed since the
+// check is not a FIFO we wait on or a link we follow somewhere else.
+FileResult PreparedFile::CommitInPlace() {
   const int fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
   struct stat info {};
@@ -150,17 +130,6 @@ FileResult PreparedFile::Commit() {
   if (const int error = Finish(fd, text_)) return Fail(error);
   committed_ = true;
   return result_;
-}
-
-bool PreparedFile::Withdraw() {
-  if (!committed_ || existed_) return false;
-  return unlink(target_.c_str()) == 0;
-}
-
-FileResult WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-  PreparedFile prepared(file, text);
-  if (!prepared.Result().ok) return prepared.Result();
-  return prepared.Commit();
 }
 
 }  // namespace dorvex

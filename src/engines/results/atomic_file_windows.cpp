@@ -6,8 +6,6 @@
 #include <system_error>
 
 #include "engines/results/atomic_file.h"
-#include "system/durable_file.h"
-#include "system/error_text.h"
 
 namespace dorvex {
 
@@ -76,42 +74,11 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
   if (!(existed_ && error == ERROR_ACCESS_DENIED)) Fail(static_cast<int>(error));
 }
 
-PreparedFile::~PreparedFile() {
-  if (!committed_ && !temp_.empty()) DeleteFileW(std::filesystem::path(temp_).c_str());
-}
-
-FileResult PreparedFile::Fail(int error) {
-  return Fail(SystemErrorText(error));
-}
-
-FileResult PreparedFile::Fail(const std::string& reason) {
-  result_ = {false, "Unable to create file ! " + shown_.string() + ": " + reason};
-  if (!temp_.empty()) DeleteFileW(std::filesystem::path(temp_).c_str());
-  temp_.clear();
-  return result_;
-}
-
-FileResult PreparedFile::Commit() {
-  if (!result_.ok) return result_;
-  if (!temp_.empty()) {
-    if (const int error = ReplaceFile(temp_, target_)) return Fail(error);
-    committed_ = true;
-    return result_;
-  }
+// Rewrites the target where it is.
+FileResult PreparedFile::CommitInPlace() {
   if (const DWORD error = WriteWhole(target_, text_, true)) return Fail(static_cast<int>(error));
   committed_ = true;
   return result_;
-}
-
-bool PreparedFile::Withdraw() {
-  if (!committed_ || existed_) return false;
-  return DeleteFileW(target_.c_str()) != FALSE;
-}
-
-FileResult WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-  PreparedFile prepared(file, text);
-  if (!prepared.Result().ok) return prepared.Result();
-  return prepared.Commit();
 }
 
 }  // namespace dorvex
