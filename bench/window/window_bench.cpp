@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <cstdio>
 #include <ctime>
@@ -83,7 +84,11 @@ void BM_ScanFromWindow(benchmark::State& state) {
     const auto scan = [&window, &ended] {
       ended = false;
       window.StartTest();
-      while (!ended) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      // The window's own event loop, as a user's: it sleeps until something happens (polling
+      // processEvents in a loop would keep this thread busy and measure the loop, not the window).
+      QEventLoop loop;
+      QObject::connect(&window, &MainWindow::TestFinished, &loop, &QEventLoop::quit);
+      if (!ended) loop.exec();
     };
     // The first scan finds the window's one-time work (fonts, the charts' paint buffers) still
     // to do: the second one is measured, as a user's next scan.

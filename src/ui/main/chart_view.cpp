@@ -13,7 +13,9 @@ namespace dorvex::ui {
 
 namespace {
 
-constexpr int kReplotMs = 40;  // at most 25 redraws a second
+// At most 10 redraws a second: smooth enough for bars that come a few hundred a second at most,
+// and a chart holding a whole disc costs the window little while the test runs.
+constexpr int kReplotMs = 100;
 // A chart whose redraw is slow (a whole disc of bars on a slow machine) waits longer between
 // redraws: drawing takes at most about a twentieth of the time, the rest is the test's.
 constexpr int kReplotShare = 20;
