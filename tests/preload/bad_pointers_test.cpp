@@ -156,6 +156,60 @@ TEST_F(BadPointers, SgIoAnswersEfaultOrEinval) {
   EXPECT_EQ(NodeIoctl(generic_, context_, SG_IO, nullptr), -EFAULT);
 }
 
+// Pieces the program cannot reach: a wild address (inside AddressSanitizer's shadow when
+// sanitized, which the kernel would happily copy), an unmapped page, a read-only page for a
+// read. The call fails before the command runs, and the good piece keeps its bytes.
+TEST_F(BadPointers, SgIoPiecesOutOfReachAnswerEfault) {
+  auto* const wild = reinterpret_cast<uint8_t*>(uintptr_t{0x090F0F0F0F0F});
+  uint8_t modeSelect[10] = {0x55, 0x10, 0, 0, 0, 0, 0, 0, 36, 0};
+  const struct {
+    const char* what;
+    int direction;
+    uint8_t* bad;
+  } cases[] = {
+      {"read into a wild piece", SG_DXFER_FROM_DEV, wild},
+      {"write from a wild piece", SG_DXFER_TO_DEV, wild},
+      {"read into an unmapped piece", SG_DXFER_FROM_DEV, pages_.Unmapped()},
+      {"write from an unmapped piece", SG_DXFER_TO_DEV, pages_.Unmapped()},
+      {"read into a read-only piece", SG_DXFER_FROM_DEV, pages_.ReadOnly()},
+  };
+  for (const auto& c : cases) {
+    uint8_t good[16];
+    std::memset(good, 0x5A, sizeof good);
+    const sg_iovec_t pieces[2] = {{good, sizeof good}, {c.bad, 20}};
+    sg_io_hdr_t h = Inquiry(nullptr);
+    h.dxfer_direction = c.direction;
+    if (c.direction == SG_DXFER_TO_DEV) h.cmdp = modeSelect, h.cmd_len = sizeof modeSelect;
+    h.iovec_count = 2;
+    h.dxferp = const_cast<sg_iovec_t*>(pieces);
+    EXPECT_EQ(SgIo(h), -EFAULT) << c.what;
+    EXPECT_EQ(good[0], 0x5A) << c.what;
+    EXPECT_EQ(good[15], 0x5A) << c.what;
+  }
+}
+
+// The scatter list is read once, before the command: here its second entry lies inside the
+// first piece, so the answer's first bytes overwrite it (with text, a wild pointer). The
+// second piece still gets its bytes where the list said when the call began.
+TEST_F(BadPointers, SgIoScattersByTheListAsItWasWhenTheCallBegan) {
+  uint8_t whole[36];
+  sg_io_hdr_t direct = Inquiry(whole);
+  ASSERT_EQ(SgIo(direct), 0);
+
+  uint8_t* const area = pages_.Writable();
+  std::memset(area, 0, pages_.Size());
+  auto* const list = reinterpret_cast<sg_iovec_t*>(area);
+  uint8_t* const tail = area + 2048;
+  list[0] = {area, 32};  // covers the list itself
+  list[1] = {tail, 4};
+  sg_io_hdr_t h = Inquiry(list);
+  h.iovec_count = 2;
+  ASSERT_EQ(SgIo(h), 0);
+  EXPECT_EQ(h.resid, 0);
+  EXPECT_EQ(std::memcmp(area, whole, 32), 0);
+  EXPECT_EQ(std::memcmp(tail, whole + 32, 4), 0);
+}
+
 TEST_F(BadPointers, SendPacketAnswersEfault) {
   cdrom_generic_command c{};
   c.cmd[0] = 0x12;

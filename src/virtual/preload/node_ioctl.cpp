@@ -5,6 +5,7 @@
 #include <scsi/sg.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -26,16 +27,12 @@ constexpr unsigned long kSgGetAccessCount = 0x2289;
 
 template <typename T>
 int Put(void* arg, T value) {
-  if (UserWritable(arg, sizeof value) != 0) return -EFAULT;
-  std::memcpy(arg, &value, sizeof value);
-  return 0;
+  return CopyToUser(arg, &value, sizeof value) != 0 ? -EFAULT : 0;
 }
 
 template <typename T>
 int Take(void* arg, T& value) {
-  if (UserReadable(arg, sizeof value) != 0) return -EFAULT;
-  std::memcpy(&value, arg, sizeof value);
-  return 0;
+  return CopyFromUser(&value, arg, sizeof value) != 0 ? -EFAULT : 0;
 }
 
 // Requests both nodes answer: the SCSI mid layer's and the generic driver's settings (per
@@ -74,10 +71,8 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
     case SCSI_IOCTL_GET_IDLUN: {
       // dev_id: target, LUN << 8, channel << 16, host << 24; then the host's unique id,
       // which libata numbers from 1 with its ports.
-      const int idlun[2] = {(host & 0xff) << 24, host + 1};
-      if (UserWritable(arg, sizeof idlun) != 0) return -EFAULT;
-      std::memcpy(arg, idlun, sizeof idlun);
-      return 0;
+      const std::array<int, 2> idlun{(host & 0xff) << 24, host + 1};
+      return Put(arg, idlun);
     }
     case SCSI_IOCTL_GET_BUS_NUMBER:
       return Put(arg, host);
@@ -87,10 +82,9 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
       if (const int error = Take(arg, length)) return error;
       const size_t n = std::min<size_t>(length, sizeof kHostName);
       if (n == 0) return 1;
-      if (UserWritable(arg, n) != 0) return -EFAULT;
-      std::memcpy(arg, kHostName, n);
-      static_cast<char*>(arg)[n - 1] = '\0';
-      return 1;
+      char name[sizeof kHostName] = {};
+      std::memcpy(name, kHostName, n - 1);
+      return CopyToUser(arg, name, n) != 0 ? -EFAULT : 1;
     }
     default:
       return -ENOTTY;
