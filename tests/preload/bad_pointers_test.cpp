@@ -2,6 +2,7 @@
 // EINVAL as the kernel's would, and the program goes on (it is this test process).
 #include <gtest/gtest.h>
 #include <linux/cdrom.h>
+#include <linux/fs.h>
 #include <scsi/sg.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -241,6 +242,26 @@ TEST_F(BadPointers, SendPacketAnswersEfault) {
   failing.sense = reinterpret_cast<request_sense*>(pages_.ReadOnly());
   EXPECT_EQ(Packet(failing), -EFAULT);
   EXPECT_EQ(NodeIoctl(block_, context_, CDROM_SEND_PACKET, pages_.Unmapped()), -EFAULT);
+}
+
+// The CD-ROM and block layers' requests that read or fill a structure of the program's.
+TEST_F(BadPointers, CdromIoctlsAnswerEfault) {
+  const unsigned long structures[] = {CDROMREADTOCHDR,   CDROMREADTOCENTRY, CDROMMULTISESSION,
+                                      DVD_READ_STRUCT,   CDROM_GET_MCN,     CDROMSUBCHNL,
+                                      CDROM_LAST_WRITTEN};
+  const unsigned long sizes[] = {BLKGETSIZE64, BLKGETSIZE, BLKSSZGET, BLKBSZGET};
+  void* const nowhere[] = {nullptr, pages_.Unmapped(),
+                           reinterpret_cast<void*>(uintptr_t{0x090F0F0F0F0F})};
+  for (void* at : nowhere) {
+    for (const unsigned long request : structures) {
+      EXPECT_EQ(NodeIoctl(block_, context_, request, at), -EFAULT) << std::hex << request;
+    }
+  }
+  for (const unsigned long request : sizes) {
+    for (void* at : nowhere) EXPECT_EQ(NodeIoctl(block_, context_, request, at), -EFAULT);
+    EXPECT_EQ(NodeIoctl(block_, context_, request, pages_.ReadOnly()), -EFAULT);
+    EXPECT_EQ(NodeIoctl(block_, context_, request, pages_.Writable()), 0);
+  }
 }
 
 }  // namespace

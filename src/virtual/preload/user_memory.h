@@ -2,6 +2,7 @@
 
 #include <sys/uio.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,5 +28,21 @@ int ScatterToUser(std::span<const iovec> pieces, std::span<const uint8_t> local)
 // One piece of `size` bytes each way.
 int CopyFromUser(void* to, const void* from, size_t size);
 int CopyToUser(void* to, const void* from, size_t size);
+
+// A value of the program's at `at`: written (0), or read, handed to `change` and, when that
+// succeeds, written back whole (the result of `change`). -EFAULT when it cannot be read or
+// written.
+template <typename T>
+int PutInUser(void* at, const T& value) {
+  return CopyToUser(at, &value, sizeof value) != 0 ? -EFAULT : 0;
+}
+template <typename T, typename Change>
+int ChangeInUser(void* at, Change change) {
+  T value{};
+  if (CopyFromUser(&value, at, sizeof value) != 0) return -EFAULT;
+  const int result = change(value);
+  if (result < 0) return result;
+  return PutInUser(at, value) != 0 ? -EFAULT : result;
+}
 
 }  // namespace dorvex::vdrive::preload
