@@ -2,14 +2,21 @@
 // EINVAL as the kernel's would, and the program goes on (it is this test process).
 #include <gtest/gtest.h>
 #include <linux/cdrom.h>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <scsi/sg.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "virtual/preload/drive_slot.h"
 #include "virtual/preload/node_io.h"
@@ -38,6 +45,20 @@ class Pages {
   uint8_t* base_ = nullptr;
   size_t page_ = 4096;
 };
+
+// Makes process_vm_readv/writev fail with EPERM in this process, as some sandboxes do.
+bool ForbidProcessVmCalls() {
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_writev, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 class BadPointers : public ::testing::Test {
  protected:
@@ -242,6 +263,49 @@ TEST_F(BadPointers, SendPacketAnswersEfault) {
   failing.sense = reinterpret_cast<request_sense*>(pages_.ReadOnly());
   EXPECT_EQ(Packet(failing), -EFAULT);
   EXPECT_EQ(NodeIoctl(block_, context_, CDROM_SEND_PACKET, pages_.Unmapped()), -EFAULT);
+}
+
+// Without process_vm_readv/writev the copies go through a pipe, page by page, and tell good
+// memory from bad alike. In a child process: the filter cannot be taken back.
+TEST_F(BadPointers, CopiesWhereTheProcessVmCallsAreForbidden) {
+  constexpr int kNoFilter = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!ForbidProcessVmCalls()) _exit(kNoFilter);
+    uint8_t* const w = pages_.Writable();
+    std::vector<uint8_t> mine(pages_.Size() + 100);
+    for (size_t i = 0; i < mine.size(); ++i) mine[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> back(mine.size());
+    // Two pieces, the second of more than a page, out and in again.
+    const iovec split[2] = {{w, 50}, {w + 100, pages_.Size() + 50}};
+    const iovec reaching[2] = {{w, 8}, {pages_.Unmapped() - 4, 8}};
+    const iovec readOnly[1] = {{pages_.ReadOnly(), 8}};
+    std::vector<uint8_t> whole(2 * pages_.Size());
+    mprotect(pages_.ReadOnly(), pages_.Size(), PROT_READ | PROT_WRITE);  // for the split pieces
+    const iovec one{back.data(), 1};
+    int failures = process_vm_readv(getpid(), &one, 1, &one, 1, 0) != -1;
+    failures += ScatterToUser(split, mine) != 0;
+    failures += GatherFromUser(split, back) != 0;
+    failures += back != mine;
+    mprotect(pages_.ReadOnly(), pages_.Size(), PROT_READ);
+    failures += GatherFromUser(reaching, std::span(back).first(16)) != -EFAULT;
+    failures += ScatterToUser(readOnly, std::span(mine).first(8)) != -EFAULT;
+    failures += UserWritable(pages_.ReadOnly(), 1) != -EFAULT;
+    failures += UserReadable(pages_.ReadOnly(), pages_.Size()) != 0;
+    failures += UserReadable(pages_.Unmapped(), 1) != -EFAULT;
+    uint8_t data[36];
+    sg_io_hdr_t h = Inquiry(data);
+    failures += SgIo(h) != 0 || h.status != 0;
+    h = Inquiry(pages_.Unmapped());
+    failures += SgIo(h) != -EFAULT;
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoFilter) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed";
 }
 
 // The CD-ROM and block layers' requests that read or fill a structure of the program's.
