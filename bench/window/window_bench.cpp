@@ -1,6 +1,7 @@
 // A whole DVD+R DL error-rate scan at full virtual speed, run from the window (offscreen, real-time
-// charts on) and with no window, in one run. The window reads the test about 30 times a second
-// and never makes it wait, so the two wall times should be close (goal: window / alone <= 1.1).
+// charts on and off) and with no window, in one run. The window reads the test about 30 times a
+// second and never makes it wait, so the wall times should be close (goals: window with real-time
+// charts / alone <= 1.1, real-time charts on / off <= 1.1).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -62,6 +63,7 @@ void BM_ScanAlone(benchmark::State& state) {
 
 void BM_ScanFromWindow(benchmark::State& state) {
   const int pifSum = static_cast<int>(state.range(0));
+  const bool realtime = state.range(1) != 0;
   for (auto _ : state) {
     dorvex::ui::WindowOptions options;
     options.source = dorvex::ui::DriveSource({"dvd+r-dl"}, 0.0, [] { return dorvex::Backends{}; });
@@ -73,7 +75,7 @@ void BM_ScanFromWindow(benchmark::State& state) {
     window.show();
     // Shown and laid out before the test, as a user sees it.
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    window.findChild<QCheckBox*>("chkRTChart0")->setChecked(true);
+    window.findChild<QCheckBox*>("chkRTChart0")->setChecked(realtime);
     window.findChild<QLineEdit*>("txtPISum0")->setText(pifSum == 1 ? "1" : "8");
     window.findChild<QLineEdit*>("txtPOSum0")->setText("1");
     bool ended = false;
@@ -92,7 +94,7 @@ void BM_ScanFromWindow(benchmark::State& state) {
     const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     scan();
-    const std::string sums = std::to_string(pifSum);
+    const std::string sums = std::to_string(pifSum) + (realtime ? "" : "/off");
     g_seconds["window/" + sums] = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     g_seconds["ui-cpu/" + sums] = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu;
     g_seconds["window-cpu/" + sums] = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
@@ -107,8 +109,10 @@ BENCHMARK(BM_ScanAlone)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ScanFromWindow)
-    ->Arg(1)
-    ->Arg(8)
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Args({8, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -135,6 +139,11 @@ int main(int argc, char** argv) {
           "  CPU: scan alone %.3f s; from the window %.3f s, of which the window's "
           "thread %.3f s (%.0f %% of the scan alone)\n",
           aloneCpu, windowCpu, ui, aloneCpu > 0 ? 100.0 * ui / aloneCpu : 0.0);
+    }
+    const double off = g_seconds[std::string("window/") + sums + "/off"];
+    if (off > 0 && window > 0) {
+      std::printf("  real-time charts on %.3f s, off %.3f s, ratio %.3f (goal <= 1.1)\n", window,
+                  off, window / off);
     }
   }
   benchmark::Shutdown();

@@ -121,6 +121,43 @@ class ChartTest : public QObject {
     QCOMPARE(chart.MaxValue(), 5.0);
   }
 
+  // A whole disc of bars is drawn per pixel column from runs of bars: what shows is still the
+  // tallest bar of each column in its colour (the first of equals), and nothing past the axis.
+  void ColumnsShowTheirTallestBar() {
+    constexpr QRgb kBase = qRgb(0, 0, 200), kFirst = qRgb(200, 0, 0), kSecond = qRgb(0, 150, 0);
+    std::vector<Bar> bars;
+    for (int i = 0; i < 100000; ++i) bars.push_back({double(i), 10, kBase, false});
+    bars[50000] = {50000, 50, kFirst, false};
+    bars[50001] = {50001, 50, kSecond, false};  // as tall: the first one shows
+    bars[95000] = {95000, 80, kSecond, false};  // past the bottom axis's end
+    ChartView chart("chTest", ChartView::Kind::kBars);
+    chart.SetBars(bars);
+    chart.SetAxisMaxima(90000, 100);
+    chart.resize(600, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.Plot()->replot();
+    const QImage image = chart.Plot()->toPixmap().toImage();
+    QCPAxis* y = chart.Plot()->yAxis;
+    const auto count = [&image](double row, QRgb colour) {
+      int n = 0;
+      for (int px = 0; px < image.width(); ++px) n += image.pixel(px, int(row)) == colour;
+      return n;
+    };
+    QCOMPARE(count(y->coordToPixel(30), kFirst), 1);
+    QCOMPARE(count(y->coordToPixel(30), kSecond), 0);
+    QCOMPARE(count(y->coordToPixel(30), kBase), 0);
+    // Every column between the axes' tick marks shows a bar.
+    const QRect area = chart.Plot()->axisRect()->rect();
+    for (int px = area.left() + 5; px < area.right() - 5; ++px) {
+      const QRgb colour = image.pixel(px, int(y->coordToPixel(5)));
+      QVERIFY2(colour == kBase || colour == kFirst, qPrintable(QString::number(px)));
+    }
+    // Nothing reaches above the tallest bar in sight.
+    for (const QRgb colour : {kBase, kFirst, kSecond})
+      QCOMPARE(count(y->coordToPixel(60), colour), 0);
+  }
+
   void LogAxisWithZerosAndYMax() {
     ChartView chart("chTest", ChartView::Kind::kBars);
     chart.resize(400, 200);
@@ -239,6 +276,11 @@ class ChartTest : public QObject {
     auto* c1 = f.Find<ChartView>("chBLER1");
     QVERIFY(Markers(c1) > 0);
     QVERIFY(c1->MaxValue() < 200);  // the spike of 200 in both counts is gone
+    // ... and the figures below the charts with it.
+    for (const char* name : {"lblCurC10", "lblCurC20"}) {
+      QVERIFY2(f.Find<QLabel>(name)->text().toInt() < 200, name);
+    }
+    QCOMPARE(f.Find<QLabel>("lblCurC10")->text().toInt(), static_cast<int>(c1->MaxValue()));
   }
 
   void DeleteHighestOnADvdScan() {

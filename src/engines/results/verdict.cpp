@@ -15,8 +15,10 @@ bool Unreadable(const ScanSample& s) {
   return s.count1 == kUnreadableCount || s.count2 == kUnreadableCount;
 }
 
-// Holds one count of `samples` against `limit`; unreadable samples are judged apart.
-LimitCheck Check(const char* name, int32_t limit, const SampleList& samples,
+// The samples are read where they are: a list, or a finished test's store (a whole disc of them
+// is not copied to be judged).
+template <typename Samples>
+LimitCheck Check(const char* name, int32_t limit, const Samples& samples,
                  int32_t ScanSample::*count) {
   LimitCheck check;
   check.count = name;
@@ -53,13 +55,16 @@ std::string SumReason(const char* count, int64_t sum, int64_t standard) {
 // Counts the unreadable positions of the lists, each position once, and the verdict from the
 // checks: any limit exceeded or position unreadable fails; otherwise a limit that could not be
 // compared leaves the scan not comparable.
-void Conclude(Verdict& verdict, std::initializer_list<const SampleList*> lists) {
+template <typename Samples>
+void Conclude(Verdict& verdict, const Samples& pi, const Samples& pif) {
   std::vector<int32_t> unreadable;
-  for (const SampleList* list : lists) {
-    for (const ScanSample& s : *list) {
+  const auto take = [&unreadable](const Samples& list) {
+    for (const ScanSample& s : list) {
       if (Unreadable(s)) unreadable.push_back(s.position);
     }
-  }
+  };
+  take(pi);
+  if (&pif != &pi) take(pif);  // one list may hold both counts
   std::sort(unreadable.begin(), unreadable.end());
   unreadable.erase(std::unique(unreadable.begin(), unreadable.end()), unreadable.end());
   verdict.unreadable = static_cast<int64_t>(unreadable.size());
@@ -74,9 +79,7 @@ void Conclude(Verdict& verdict, std::initializer_list<const SampleList*> lists) 
       if (verdict.reason.empty()) verdict.reason = c.reason;
     }
   }
-  bool empty = true;
-  for (const SampleList* list : lists) empty = empty && list->empty();
-  if (empty) {
+  if (pi.empty() && pif.empty()) {
     comparable = false;
     verdict.reason = "no samples";
   }
@@ -105,18 +108,18 @@ void AppendKey(std::string& out, const std::string& key, const std::string& valu
   out += kEol;
 }
 
-}  // namespace
-
-Verdict JudgeCdScan(const SampleList& samples) {
+template <typename Samples>
+Verdict JudgeCd(const Samples& samples) {
   Verdict verdict;
   verdict.checks.push_back(Check("C1", kC1Limit, samples, &ScanSample::count1));
   verdict.checks.push_back(Check("C2", kC2Limit, samples, &ScanSample::count2));
-  Conclude(verdict, {&samples});
+  Conclude(verdict, samples, samples);
   return verdict;
 }
 
-Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSample::*pifCount,
-                     int64_t piSum, int64_t pifSum) {
+template <typename Samples>
+Verdict JudgeDvd(const Samples& pi, const Samples& pif, int32_t ScanSample::*pifCount,
+                 int64_t piSum, int64_t pifSum) {
   Verdict verdict;
   verdict.dvd = true;
   verdict.checks.push_back(
@@ -127,19 +130,28 @@ Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSa
       pifSum == kStandardPifSum
           ? Check("PIF", kPifLimit, pif, pifCount)
           : NotComparable("PIF", kPifLimit, SumReason("PIF", pifSum, kStandardPifSum)));
-  Conclude(verdict, {&pi, &pif});
+  Conclude(verdict, pi, pif);
   return verdict;
+}
+
+}  // namespace
+
+Verdict JudgeCdScan(const SampleList& samples) {
+  return JudgeCd(samples);
+}
+
+Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSample::*pifCount,
+                     int64_t piSum, int64_t pifSum) {
+  return JudgeDvd(pi, pif, pifCount, piSum, pifSum);
 }
 
 Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
                        int64_t pifSum) {
-  if (!layout.isDvd) return JudgeCdScan(results.cdSamples.Snapshot());
+  if (!layout.isDvd) return JudgeCd(results.cdSamples);
   if (layout.sameSumInterval) {
-    const SampleList samples = results.dvdSamples.Snapshot();
-    return JudgeDvdScan(samples, samples, &ScanSample::count2, piSum, pifSum);
+    return JudgeDvd(results.dvdSamples, results.dvdSamples, &ScanSample::count2, piSum, pifSum);
   }
-  return JudgeDvdScan(results.piSamples.Snapshot(), results.pifSamples.Snapshot(),
-                      &ScanSample::count1, piSum, pifSum);
+  return JudgeDvd(results.piSamples, results.pifSamples, &ScanSample::count1, piSum, pifSum);
 }
 
 const char* VerdictName(VerdictKind kind) {

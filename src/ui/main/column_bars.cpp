@@ -19,7 +19,7 @@ ColumnBars::ColumnBars(QCPAxis* keyAxis, QCPAxis* valueAxis)
 void ColumnBars::SetBars(const std::vector<Bar>& bars) {
   source_.reset();
   bars_.assign(bars.begin(), bars.end());
-  top_ = measuredTop_ = 0;
+  ForgetHeights();
   TakeHeights(0);
 }
 
@@ -34,7 +34,7 @@ void ColumnBars::SetSource(std::shared_ptr<const BarSource> source) {
   bars_.clear();
   source_ = std::move(source);
   sourceCount_ = 0;
-  top_ = measuredTop_ = 0;
+  ForgetHeights();
   SourceGrew();
 }
 
@@ -53,6 +53,7 @@ void ColumnBars::ShowSame(const ColumnBars& other) {
     bars_ = other.bars_;
     top_ = other.top_;
     measuredTop_ = other.measuredTop_;
+    runs_ = other.runs_;
   }
 }
 
@@ -72,7 +73,19 @@ void ColumnBars::TakeHeights(size_t from) {
     const Bar b = At(i);
     top_ = std::max(top_, b.value);
     if (!b.marker) measuredTop_ = std::max(measuredTop_, b.value);
+    if (i % kRun == 0) {
+      runs_.push_back({b, b.key, b.key});
+      continue;
+    }
+    Run& run = runs_.back();
+    run.lastKey = b.key;
+    if (b.value > run.tallest.value) run.tallest = b;
   }
+}
+
+void ColumnBars::ForgetHeights() {
+  top_ = measuredTop_ = 0;
+  runs_.clear();
 }
 
 std::optional<double> ColumnBars::RemoveHighest() {
@@ -84,7 +97,7 @@ std::optional<double> ColumnBars::RemoveHighest() {
   if (highest == bars_.end()) return std::nullopt;
   const double value = highest->value;
   bars_.erase(highest);
-  top_ = measuredTop_ = 0;
+  ForgetHeights();
   TakeHeights(0);
   return value;
 }
@@ -132,25 +145,41 @@ void ColumnBars::draw(QCPPainter* painter) {
     return static_cast<int>(p0 + (key - range.lower) * scale);
   };
 
-  // The tallest bar of each pixel column.
+  // The tallest bar of each pixel column (the first of equals, as the bars come).
   std::vector<Bar> tallest(static_cast<size_t>(width));
   std::vector<bool> taken(static_cast<size_t>(width), false);
+  const auto take = [&](int x, const Bar& b) {
+    const auto at = static_cast<size_t>(x);
+    if (!taken[at] || tallest[at].value < b.value) {
+      tallest[at] = b;
+      taken[at] = true;
+    }
+  };
   const double half = Spacing() / 2;
-  size_t first = 0;
-  for (size_t step = std::bit_floor(count); step > 0; step /= 2) {
-    if (first + step <= count && At(first + step - 1).key < range.lower - half) first += step;
+  const double lowest = range.lower - half;  // bars with a key below it are out of sight
+  const auto beyond = [&](double key) { return key - half > range.upper; };
+  size_t firstRun = 0;
+  for (size_t step = std::bit_floor(runs_.size()); step > 0; step /= 2) {
+    if (firstRun + step <= runs_.size() && runs_[firstRun + step - 1].lastKey < lowest)
+      firstRun += step;
   }
-  for (size_t i = first; i < count; ++i) {
-    const Bar b = At(i);
-    if (b.key - half > range.upper) break;
-    const int from = std::clamp(column(b.key - half) - left, 0, width - 1);
-    const int to = std::clamp(column(b.key + half) - left, from, width - 1);
-    for (int x = from; x <= to; ++x) {
-      const auto at = static_cast<size_t>(x);
-      if (!taken[at] || tallest[at].value < b.value) {
-        tallest[at] = b;
-        taken[at] = true;
-      }
+  for (size_t r = firstRun; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    if (beyond(run.firstKey)) break;
+    const int from = std::clamp(column(run.firstKey - half) - left, 0, width - 1);
+    const int to = std::clamp(column(run.lastKey + half) - left, from, width - 1);
+    if (from == to && run.firstKey >= lowest && !beyond(run.lastKey)) {
+      take(from, run.tallest);
+      continue;
+    }
+    // A run across columns or the chart's edge: bar by bar.
+    for (size_t i = r * kRun, end = std::min(count, i + kRun); i < end; ++i) {
+      const Bar b = At(i);
+      if (b.key < lowest) continue;
+      if (beyond(b.key)) break;
+      const int x0 = std::clamp(column(b.key - half) - left, 0, width - 1);
+      const int x1 = std::clamp(column(b.key + half) - left, x0, width - 1);
+      for (int x = x0; x <= x1; ++x) take(x, b);
     }
   }
 
@@ -162,20 +191,17 @@ void ColumnBars::draw(QCPPainter* painter) {
   };
   const double base = pixelOf(log ? values.lower : 0.0);
   painter->setRenderHint(QPainter::Antialiasing, false);
-  QRgb colour = 0;
-  QPen pen(QColor::fromRgb(colour), 1);
-  painter->setPen(pen);
+  // One pixel wide, from the foot to the bar's height: filled, which the raster engine does
+  // far faster than stroking a line with a pen.
   for (int x = 0; x < width; ++x) {
     const auto at = static_cast<size_t>(x);
     if (!taken[at]) continue;
     const Bar& b = tallest[at];
-    if (b.colour != colour) {
-      colour = b.colour;
-      pen.setColor(QColor::fromRgb(colour));
-      painter->setPen(pen);
-    }
-    const double px = left + x + 0.5;
-    painter->drawLine(QLineF(px, base, px, pixelOf(b.value)));
+    // Whole pixels: the column is exactly the one the bar falls into.
+    const int y = static_cast<int>(std::lround(pixelOf(b.value)));
+    const int foot = static_cast<int>(std::lround(base));
+    painter->fillRect(QRect(left + x, std::min(foot, y), 1, std::max(1, std::abs(foot - y))),
+                      QColor::fromRgb(b.colour));
   }
 
   if (!marks_) return;
@@ -183,9 +209,10 @@ void ColumnBars::draw(QCPPainter* painter) {
   const double barPx = std::abs(half * 2 * scale);
   if (barPx < kMarkRoomPx) return;
   painter->setPen(Qt::black);
-  for (size_t i = first; i < count; ++i) {
+  for (size_t i = firstRun * kRun; i < count; ++i) {
     const Bar b = At(i);
-    if (b.key - half > range.upper) break;
+    if (b.key < lowest) continue;
+    if (beyond(b.key)) break;
     const QString text = QString::number(b.value, 'g', 4);
     const double x = keyAxis->coordToPixel(b.key);
     const double y = pixelOf(b.value);

@@ -63,11 +63,21 @@ class ColumnBars : public QCPAbstractPlottable {
   size_t sourceCount_ = 0;
   // Kept as bars come, so a chart growing during a test never rescans them all.
   double top_ = 0, measuredTop_ = 0;
+  // Each run of kRun bars in a row keeps its tallest bar (the first of equals) and its keys: a
+  // run that falls into one pixel column is drawn from this alone, so a replot of a whole disc
+  // reads a few thousand entries, not every bar.
+  struct Run {
+    Bar tallest;
+    double firstKey = 0, lastKey = 0;
+  };
+  static constexpr size_t kRun = 64;
+  std::vector<Run> runs_;
   bool marks_ = false;
 
   Bar At(size_t i) const { return source_ ? source_->At(i) : bars_[i]; }
   double Spacing() const;
   void TakeHeights(size_t from);
+  void ForgetHeights();
   void TakeList() const;
 };
 

@@ -57,6 +57,9 @@ QWidget* ScanPage(int page, ScanStatusLabels& l) {
   if (page == 0) {
     l.verdict = NamedLabel("lblVerdict0", "", widget);
     l.verdict->setWordWrap(true);
+    QFont bold = l.verdict->font();
+    bold.setBold(true);
+    l.verdict->setFont(bold);
     layout->addWidget(l.verdict);
   }
   layout->addWidget(current);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QThread>
 
@@ -257,10 +258,14 @@ void MainWindow::ShowVerdict(const TestResults& r, bool wholeRange) {
   if (!wholeRange && verdict.kind != VerdictKind::kFail) text += " (of the part scanned)";
   QLabel* label = statusPanes_.scan[0].verdict;
   label->setText(text);
-  const char* colour = verdict.kind == VerdictKind::kPass   ? "#006400"
-                       : verdict.kind == VerdictKind::kFail ? "#c80000"
-                                                            : "#505050";
-  label->setStyleSheet(QString("QLabel { color: %1; font-weight: bold; }").arg(colour));
+  // A palette colour, not a style sheet: restyling a label costs tens of milliseconds just
+  // when the test has ended and the user waits for its results.
+  const QColor colour = verdict.kind == VerdictKind::kPass   ? QColor(0, 100, 0)
+                        : verdict.kind == VerdictKind::kFail ? QColor(200, 0, 0)
+                                                             : QColor(80, 80, 80);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
   QStringList lines;
   for (const std::string& line : VerdictLines(verdict)) lines << QString::fromStdString(line);
   label->setToolTip(lines.join('\n'));
@@ -275,8 +280,9 @@ void MainWindow::RemoveSpike() {
   const double m1 = charts_[0]->MaxValue();
   const double m2 = charts_[1]->MaxValue();
   if (m1 == m2 && m1 > 180) {
-    charts_[0]->RemoveHighest();
-    charts_[1]->RemoveHighest();
+    // As the menu's "Delete the highest value": the maximum, total and average follow.
+    DeleteHighest(0);
+    DeleteHighest(1);
     if (charts_[0]->ShowsOther()) charts_[0]->ShowAlso(charts_[1]);
   }
 }
