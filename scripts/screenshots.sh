@@ -2,14 +2,16 @@
 # Pictures of the window and its dialogs for the docs, taken under a virtual X server (Xvfb) so
 # they can be made again on any machine: docs/images/window-bler.png (after an error-rate scan
 # of a virtual DVD+R DL) with its report image report-dvd.png, window-bler-cd.png (after a scan
-# of a CD-R with an unreadable stretch) with report-cd.png, docs/images/window-performance.png
+# of a CD-R with an unreadable stretch) with report-cd.png, window-overlay.png (that scan with
+# the saved scan of the same kind of disc when new overlaid), docs/images/window-performance.png
 # (after a transfer-rate and seek test), and the disc information and drive information
 # dialogs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build/release" --target dorvex dialog_screenshots -j "$(nproc)" >/dev/null
+cmake --build "$root/build/release" --target dorvex dorvex-cli dialog_screenshots -j "$(nproc)" \
+  >/dev/null
 mkdir -p "$root/docs/images"
 
 # Settings of their own, so the pictures do not depend on the user's choices.
@@ -27,6 +29,10 @@ shoot window-bler.png --virtual-drive dvd+r-dl --page 0 --start \
   --report "$root/docs/images/report-dvd.png"
 shoot window-bler-cd.png --virtual-drive "$root/scripts/worn-cd-r.json" --page 0 --start \
   --report "$root/docs/images/report-cd.png"
+"$root/build/release/src/cli/dorvex-cli" --virtual-drive "$root/scripts/new-cd-r.json" scan bler \
+  --csv "$home/new-cd-r.csv" >/dev/null 2>&1
+shoot window-overlay.png --virtual-drive "$root/scripts/worn-cd-r.json" --page 0 --start \
+  --overlay "$home/new-cd-r.csv"
 shoot window-performance.png --virtual-drive cd-r --page 2 --start
 
 # The disc information and drive information dialogs.

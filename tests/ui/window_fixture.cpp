@@ -53,6 +53,7 @@ MainWindow* WindowFixture::Open(DriveSource source) {
     return saveChoice;
   };
   options.dialogs.pickSoundFile = [this](const QString&) { return soundPick; };
+  options.dialogs.pickScanFile = [this] { return scanPick; };
   options.dialogs.notify = [this](const QString& text) { notices << text; };
   options.playSound = [this](const QString& file) { sounds << file; };
   options.longTestMs = longTestMs;

@@ -55,10 +55,11 @@ class WindowFixture {
   int saveDialogs = 0;                 // how often it was shown
   std::optional<dorvex::ui::UserDialogs::SaveChoice> saveChoice;  // nothing: cancelled
   std::optional<QString> soundPick;                               // nothing: cancelled
-  QStringList sounds;                                             // every sound played
-  QStringList notices;                                            // every desktop notice
-  qint64 longTestMs = 30000;  // a test this long ending unseen gets a notice
-  std::string journalFolder;  // where tests are journalled (empty: nowhere)
+  std::optional<QString> scanPick;  // the saved scan chosen to overlay (nothing: cancelled)
+  QStringList sounds;               // every sound played
+  QStringList notices;              // every desktop notice
+  qint64 longTestMs = 30000;        // a test this long ending unseen gets a notice
+  std::string journalFolder;        // where tests are journalled (empty: nowhere)
 
  private:
   QTemporaryDir dir_;

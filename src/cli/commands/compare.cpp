@@ -7,11 +7,11 @@
 #include <string>
 
 #include "cli/cli_context.h"
-#include "cli/compare/saved_scan.h"
 #include "cli/compare/scan_comparison.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
 #include "engines/results/chart_points.h"
+#include "engines/results/saved_scan.h"
 #include "system/text.h"
 
 namespace dorvex::cli {
@@ -258,12 +258,12 @@ void PrintJson(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
 
 int RunCompare(Context& context, const CompareOptions& options) {
   std::string error;
-  const std::optional<SavedScan> a = ReadSavedScan(options.first, error);
+  const std::optional<SavedScan> a = ReadSavedScan(options.first, error, kCompareReader);
   if (!a) {
     std::cerr << error << ".\n";
     return 1;
   }
-  const std::optional<SavedScan> b = ReadSavedScan(options.second, error);
+  const std::optional<SavedScan> b = ReadSavedScan(options.second, error, kCompareReader);
   if (!b) {
     std::cerr << error << ".\n";
     return 1;

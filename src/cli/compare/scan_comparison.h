@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/compare/saved_scan.h"
+#include "engines/results/saved_scan.h"
 #include "engines/results/verdict.h"
 
 // What `compare` shows of two saved scans: each one's summary and verdict, and where the two

@@ -1,6 +1,7 @@
 // The charts' right-click menus and the tool bar's combine and split: titles, colours, axes,
-// marks, the error marker and "Delete the highest value". Only the drawn bars change; the
-// sample lists keep every record, so a redraw or a saved file still holds a deleted value.
+// marks, the error marker, "Delete the highest value" and the overlay of a saved scan. Only the
+// drawn bars change; the sample lists keep every record, so a redraw or a saved file still
+// holds a deleted value.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -145,6 +146,15 @@ void MainWindow::BuildChartMenus() {
         if (charts_[0]->ShowsOther()) charts_[0]->ShowAlso(charts_[1]);
       });
     }
+    menu->addSeparator();
+    QAction* overlay = Item(menu, "cmdOverlay" + s, "Overlay saved scan...");
+    removeOverlay_[chart] = Item(menu, "cmdRemoveOverlay" + s, "Remove overlay");
+    removeOverlay_[chart]->setEnabled(false);
+    connect(overlay, &QAction::triggered, this, [this, chart] { OverlaySavedScan(chart); });
+    connect(removeOverlay_[chart], &QAction::triggered, this, [this, chart] {
+      RemoveOverlay(chart / 2);
+      ShowStatus("Overlay removed.");
+    });
     chartMenus_[chart] = menu;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,

@@ -19,6 +19,9 @@ constexpr int kReplotMs = 40;  // at most 25 redraws a second
 constexpr int kReplotShare = 20;
 constexpr int kSlowestReplotMs = 500;
 const QColor kPanel(240, 240, 240), kBack(242, 242, 255);
+// A saved scan's bars let about half of the chart's own show through them.
+constexpr int kSavedOpacity = 120;
+const char* const kSavedLayer = "saved";
 
 }  // namespace
 
@@ -39,6 +42,14 @@ ChartView::ChartView(const QString& name, Kind kind, QWidget* parent)
   plot_->xAxis->grid()->setVisible(false);
   // The right axis mirrors the left one.
   plot_->yAxis2->setVisible(true);
+  // Only a saved scan is named in the legend; it draws above the chart's own bars (and above
+  // the other chart's on a combined one).
+  plot_->setAutoAddPlottableToLegend(false);
+  plot_->addLayer(kSavedLayer, plot_->layer("main"), QCustomPlot::limAbove);
+  plot_->legend->setBrush(QColor(255, 255, 255, 220));
+  plot_->legend->setBorderPen(QPen(QColor(160, 160, 160)));
+  plot_->legend->setFont(font());
+  plot_->legend->setVisible(false);
   connect(plot_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_->yAxis2,
           qOverload<const QCPRange&>(&QCPAxis::setRange));
   if (kind == Kind::kBars) {
@@ -117,20 +128,21 @@ void ChartView::Rescale() {
   if (overlay_ != nullptr) overlay_->SourceGrew();
   bool found = false;
   QCPRange keys = bars_ != nullptr ? bars_->getKeyRange(found) : line_->getKeyRange(found);
-  if (overlay_ != nullptr) {
-    bool more = false;
-    const QCPRange other = overlay_->getKeyRange(more);
-    if (more)
+  double top = bars_ != nullptr ? bars_->Top() : MaxValue();
+  // The axes cover the other chart's bars and a saved scan as well.
+  for (const ColumnBars* more : {overlay_, saved_}) {
+    if (more == nullptr) continue;
+    bool has = false;
+    const QCPRange other = more->getKeyRange(has);
+    if (has)
       keys = found ? QCPRange(std::min(keys.lower, other.lower), std::max(keys.upper, other.upper))
                    : other;
-    found = found || more;
+    found = found || has;
+    top = std::max(top, more->Top());
   }
   if (found && bottomMax_ <= 0)
     plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1));
   if (leftMax_ <= 0) {
-    double top = 0;
-    top = bars_ != nullptr ? bars_->Top() : MaxValue();
-    if (overlay_ != nullptr) top = std::max(top, overlay_->Top());
     const double lower = logarithmic_ ? 0.5 : 0.0;
     plot_->yAxis->setRange(lower, std::max(logarithmic_ ? 10.0 : 1.0, top * 1.1));
   }
@@ -251,6 +263,41 @@ void ChartView::ShowAlso(const ChartView* other) {
   }
   overlay_->ShowSame(*other->bars_);
   Rescale();
+}
+
+void ChartView::ShowSavedScan(const std::vector<Bar>& bars, const QString& name) {
+  if (bars_ == nullptr) return;
+  if (saved_ == nullptr) {
+    saved_ = new ColumnBars(plot_->xAxis, plot_->yAxis);
+    saved_->setLayer(kSavedLayer);
+    saved_->SetOpacity(kSavedOpacity);
+    // The legend tells the two apart: the chart's own bars first.
+    bars_->setName("This scan");
+    bars_->addToLegend();
+    saved_->addToLegend();
+  }
+  saved_->setName(name);
+  saved_->SetBars(bars);
+  plot_->legend->setVisible(true);
+  Rescale();
+}
+
+void ChartView::RemoveSavedScan() {
+  if (saved_ == nullptr) return;
+  plot_->removePlottable(saved_);
+  saved_ = nullptr;
+  bars_->removeFromLegend();
+  plot_->legend->setVisible(false);
+  Rescale();
+}
+
+const BarList& ChartView::SavedScanBars() const {
+  static const BarList kNone;
+  return saved_ != nullptr ? saved_->Bars() : kNone;
+}
+
+QString ChartView::SavedScanName() const {
+  return saved_ != nullptr ? saved_->name() : QString();
 }
 
 void ChartView::ShowAlone() {

@@ -74,6 +74,15 @@ class ChartView : public QWidget {
   void ShowAlone();
   bool ShowsOther() const { return overlay_ != nullptr; }
 
+  // A saved scan drawn over the chart's own bars, translucent so they show through, and named
+  // in a legend; replaced by the next one. Its keys are positions like the chart's own: the
+  // axis covers both.
+  void ShowSavedScan(const std::vector<Bar>& bars, const QString& name);
+  void RemoveSavedScan();
+  bool ShowsSavedScan() const { return saved_ != nullptr; }
+  const BarList& SavedScanBars() const;
+  QString SavedScanName() const;
+
   // Draws now (the gathered redraws otherwise wait for their timer).
   void ReplotNow();
   QCustomPlot* Plot() const { return plot_; }
@@ -83,6 +92,7 @@ class ChartView : public QWidget {
   QCPTextElement* title_;
   ColumnBars* bars_ = nullptr;
   ColumnBars* overlay_ = nullptr;
+  ColumnBars* saved_ = nullptr;
   QCPGraph* line_ = nullptr;
   QCPItemStraightLine* limit_ = nullptr;
   double limitValue_ = 0;

@@ -10,6 +10,8 @@ namespace {
 
 // Marks are written only where each bar has room for its number.
 constexpr double kMarkRoomPx = 24;
+// The opaque top of a translucent bar.
+constexpr int kTopPx = 2;
 
 }  // namespace
 
@@ -201,8 +203,9 @@ void ColumnBars::draw(QCPPainter* painter) {
     const int y = static_cast<int>(std::lround(pixelOf(b.value)));
     const int foot = static_cast<int>(std::lround(base));
     painter->fillRect(QRect(left + x, std::min(foot, y), 1, std::max(1, std::abs(foot - y))),
-                      QColor::fromRgb(b.colour));
+                      ColourOf(b.colour));
   }
+  if (alpha_ < 255) DrawTops(painter, tallest, taken, left, pixelOf);
 
   if (!marks_) return;
   // Marks only where each bar has room for its number.
@@ -223,7 +226,29 @@ void ColumnBars::draw(QCPPainter* painter) {
 }
 
 void ColumnBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-  painter->fillRect(rect, Count() == 0 ? QColor(Qt::blue) : QColor::fromRgb(At(0).colour));
+  const QRgb colour = Count() == 0 ? QColor(Qt::blue).rgb() : At(0).colour;
+  painter->fillRect(rect, ColourOf(colour));
+  if (alpha_ < 255)
+    painter->fillRect(QRectF(rect.topLeft(), QSizeF(rect.width(), kTopPx)),
+                      QColor::fromRgb(colour));
+}
+
+// The top of each translucent column, opaque and a few pixels high.
+template <class PixelOf>
+void ColumnBars::DrawTops(QCPPainter* painter, const std::vector<Bar>& tallest,
+                          const std::vector<bool>& taken, int left, PixelOf pixelOf) const {
+  for (size_t x = 0; x < tallest.size(); ++x) {
+    if (!taken[x]) continue;
+    const int top = static_cast<int>(std::lround(pixelOf(tallest[x].value)));
+    painter->fillRect(QRect(left + static_cast<int>(x), top, 1, kTopPx),
+                      QColor::fromRgb(tallest[x].colour));
+  }
+}
+
+QColor ColumnBars::ColourOf(QRgb colour) const {
+  QColor c = QColor::fromRgb(colour);
+  c.setAlpha(alpha_);
+  return c;
 }
 
 }  // namespace dorvex::ui

@@ -45,6 +45,9 @@ class ColumnBars : public QCPAbstractPlottable {
   double Top() const { return top_; }
   void SetMarks(bool on) { marks_ = on; }
   bool Marks() const { return marks_; }
+  // 255 opaque; below it the bars beneath show through (a saved scan over the chart's own),
+  // and each column gets an opaque top so the profile stays plain over other bars.
+  void SetOpacity(int alpha) { alpha_ = alpha; }
 
   double selectTest(const QPointF& pos, bool onlySelectable,
                     QVariant* details = nullptr) const override;
@@ -73,8 +76,13 @@ class ColumnBars : public QCPAbstractPlottable {
   static constexpr size_t kRun = 64;
   std::vector<Run> runs_;
   bool marks_ = false;
+  int alpha_ = 255;
 
   Bar At(size_t i) const { return source_ ? source_->At(i) : bars_[i]; }
+  QColor ColourOf(QRgb colour) const;
+  template <class PixelOf>
+  void DrawTops(QCPPainter* painter, const std::vector<Bar>& tallest,
+                const std::vector<bool>& taken, int left, PixelOf pixelOf) const;
   double Spacing() const;
   void TakeHeights(size_t from);
   void ForgetHeights();

@@ -24,6 +24,9 @@ struct Options {
   QCommandLineOption page{"page", "Shows function page N (0 BLER, 1 ATER/ADER, 2 Performance).",
                           "N"};
   QCommandLineOption start{"start", "Starts the test of the page once the window is up."};
+  QCommandLineOption overlay{
+      "overlay", "Draws a saved scan (a CSV file) over the charts, as \"Overlay saved scan...\".",
+      "FILE"};
 };
 
 void Describe(QCommandLineParser& parser, const Options& o) {
@@ -33,7 +36,7 @@ void Describe(QCommandLineParser& parser, const Options& o) {
   parser.addHelpOption();
   parser.addVersionOption();
   for (const QCommandLineOption* option :
-       {&o.virtualDrive, &o.pace, &o.screenshot, &o.report, &o.page, &o.start}) {
+       {&o.virtualDrive, &o.pace, &o.screenshot, &o.report, &o.page, &o.start, &o.overlay}) {
     parser.addOption(*option);
   }
 }
@@ -83,6 +86,8 @@ int main(int argc, char** argv) {
   if (!window.Start()) return 0;
   window.ShowPage(parser.value(o.page).toInt());
   window.show();
+  if (parser.isSet(o.overlay))
+    window.OverlayFile(parser.value(o.page).toInt() * 2, parser.value(o.overlay));
   if (parser.isSet(o.screenshot) || parser.isSet(o.report)) {
     // A picture of the window, or its report image, once it is idle: after the test when one
     // was started.

@@ -88,6 +88,9 @@ class MainWindow : public QMainWindow {
   // The report image of a page and its header lines below the caption and date.
   QImage ReportImage(int page);
   std::vector<std::string> ReportLines(int page);
+  // Draws a saved CSV scan over the charts of chart 0 to 3's page, as "Overlay saved scan..."
+  // does with the file chosen there (scan_overlay.cpp).
+  void OverlayFile(int chart, const QString& file);
   // The setup and thanks windows (cmdSetup, cmdThanks), modal.
   void OpenSetup();
   void OpenThanks();
@@ -136,6 +139,13 @@ class MainWindow : public QMainWindow {
   void ShowVerdict(const TestResults& results, bool wholeRange);
   // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
   void OfferRecovery();
+  // "Overlay saved scan..." from chart 0 to 3's menu: a saved CSV file over a scan page's two
+  // charts; "Remove overlay" takes it away again.
+  void OverlaySavedScan(int chart);
+  void RemoveOverlay(int page);
+  // A test of a CD (`dvd` false) or a DVD shows on `page`: an overlay of the other kind goes.
+  void KeepOverlayFor(int page, bool dvd);
+  void UpdateOverlayEntries();
   // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
   void DeleteHighest(int chart);
   uint32_t* LineColour(int chart);
@@ -175,10 +185,12 @@ class MainWindow : public QMainWindow {
   int lastTestPage_ = 127;
 
   SplashWindow* splash_ = nullptr;
-  QComboBox* drives_ = nullptr;         // cboDrives
-  QTabWidget* functions_ = nullptr;     // pgFun
-  std::array<ChartView*, 5> charts_{};  // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
-  std::array<QMenu*, 4> chartMenus_{};  // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
+  QComboBox* drives_ = nullptr;              // cboDrives
+  QTabWidget* functions_ = nullptr;          // pgFun
+  std::array<ChartView*, 5> charts_{};       // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
+  std::array<QMenu*, 4> chartMenus_{};       // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
+  std::array<QAction*, 4> removeOverlay_{};  // cmdRemoveOverlayC10 ... C21
+  std::array<bool, 2> overlayDvd_{};         // the kind of disc each scan page's overlay is of
   SettingsPanes settingsPanes_;
   StatusPanes statusPanes_;
   std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2

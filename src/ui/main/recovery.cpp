@@ -90,6 +90,7 @@ void MainWindow::OfferRecovery() {
       chart->SetLimit(0);
       chart->SetPositionLabels(choice.dvd);
     }
+    KeepOverlayFor(choice.page, choice.dvd);
   } else {
     charts_[4]->Clear();
   }

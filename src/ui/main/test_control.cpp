@@ -28,15 +28,7 @@ class SampleBars final : public BarSource {
 
   size_t Size() const override { return samples_.size(); }
   Bar At(size_t i) const override {
-    const ScanSample& s = samples_[i];
-    if (groove_) {
-      const ChartBar b = GrooveChartBar(s, count_, colour_);
-      return {double(s.position), b.value, RgbOf(b.colour), false};
-    }
-    const ChartBar b = ErrorRateChartBar(s, count_, colour_, colours_.error);
-    const bool marker = (count_ == ChartCount::kFirst ? s.count1 : s.count2) == kUnreadableCount;
-    return {double(s.position), marker ? double(colours_.errorValue) : b.value, RgbOf(b.colour),
-            marker};
+    return ScanBar(samples_[i], groove_, count_, colour_, colours_);
   }
 
  private:
@@ -52,6 +44,18 @@ class SampleBars final : public BarSource {
 
 QRgb RgbOf(uint32_t colour) {
   return qRgb(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+}
+
+Bar ScanBar(const ScanSample& s, bool groove, ChartCount count, uint32_t colour,
+            const BarColours& colours) {
+  if (groove) {
+    const ChartBar b = GrooveChartBar(s, count, colour);
+    return {double(s.position), b.value, RgbOf(b.colour), false};
+  }
+  const ChartBar b = ErrorRateChartBar(s, count, colour, colours.error);
+  const bool marker = (count == ChartCount::kFirst ? s.count1 : s.count2) == kUnreadableCount;
+  return {double(s.position), marker ? double(colours.errorValue) : b.value, RgbOf(b.colour),
+          marker};
 }
 
 std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, int page,

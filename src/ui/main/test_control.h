@@ -11,6 +11,7 @@
 #include "drive/atapi_device.h"
 #include "engines/frame/figures.h"
 #include "engines/frame/test_results.h"
+#include "engines/results/chart_points.h"
 #include "engines/session/test_session.h"
 #include "ui/main/bar.h"
 
@@ -127,5 +128,9 @@ std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> resul
                                         bool first);
 // 0x00BBGGRR as Qt's colour.
 QRgb RgbOf(uint32_t colour);
+// The bar of one sample on a scan chart (`groove`: an ATIP/ADIP chart): the count in `colour`,
+// an unreadable position as a marker of the error value's height in the error colour.
+Bar ScanBar(const ScanSample& sample, bool groove, ChartCount count, uint32_t colour,
+            const BarColours& colours);
 
 }  // namespace dorvex::ui

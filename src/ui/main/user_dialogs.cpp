@@ -78,6 +78,16 @@ void UserDialogs::FillDefaults(QWidget* parent, std::string* lastFolder) {
       return SaveChoice{file, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
     };
   }
+  if (!pickScanFile) {
+    pickScanFile = [parent, lastFolder]() -> std::optional<QString> {
+      const QString file = QFileDialog::getOpenFileName(parent, "Overlay saved scan",
+                                                        QString::fromStdString(*lastFolder),
+                                                        "CSV files (*.csv *.CSV);;All files (*)");
+      if (file.isEmpty()) return std::nullopt;
+      *lastFolder = QFileInfo(file).absolutePath().toStdString();
+      return file;
+    };
+  }
   if (!pickSoundFile) {
     pickSoundFile = [parent](const QString& current) -> std::optional<QString> {
       const QString file = QFileDialog::getOpenFileName(parent, "Scan done sound", current,

@@ -39,6 +39,9 @@ struct UserDialogs {
     int filter = 0;
   };
   std::function<std::optional<SaveChoice>(const QStringList& filters)> pickSaveFile;
+  // "Overlay saved scan...": a saved CSV file to draw over a chart, starting in the last
+  // folder; nothing on cancel.
+  std::function<std::optional<QString>()> pickScanFile;
   // A sound file to play when a test ends; nothing on cancel.
   std::function<std::optional<QString>(const QString& current)> pickSoundFile;
 

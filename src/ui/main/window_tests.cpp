@@ -174,6 +174,8 @@ void MainWindow::TestBegins(int page) {
       chart->SetPositionLabels(control_->Choice().dvd);
     }
     if (charts_[page * 2]->ShowsOther()) charts_[page * 2]->ShowAlso(charts_[page * 2 + 1]);
+    // A saved scan stays over a new scan of the same kind of disc, to compare as it runs.
+    KeepOverlayFor(page, control_->Choice().dvd);
     ResetScanLabels(statusPanes_.scan[page]);
   } else {
     const PerfTestKind kind = control_->Choice().request.perfKind;

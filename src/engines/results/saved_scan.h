@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engines/frame/scan_sample.h"
 #include "engines/frame/test_results.h"
 
-// A result file read back: any CSV file the test commands and the window write.
-namespace dorvex::cli {
+// A result file read back: any CSV file the test commands and the window write. Read by
+// `dorvex-cli compare` and by the window's overlay of a saved scan.
+namespace dorvex {
 
 enum class SavedScanKind {
   kCdErrorRate,   // position,C1,C2
@@ -40,11 +42,20 @@ struct SavedScan {
 // "CD C1/C2", "DVD PI/PIF", "CD ATIP", "DVD ADIP", "transfer rate".
 const char* SavedScanKindName(SavedScanKind kind);
 
+// What reads the file, as its refusals name it: `verb` in "empty, no samples to compare",
+// `reader` in "a RAW file; compare reads the CSV files of a scan".
+struct SavedScanReader {
+  std::string_view verb;
+  std::string_view reader;
+};
+inline constexpr SavedScanReader kCompareReader{"compare", "compare"};
+
 // Reads `file`. A PI_ or PO_ file is read with its partner when the partner is beside it. The
 // kind comes from the columns, the name's prefix and the step of the positions (75 sectors a
 // CD sample, whole ECC blocks of 16 on a DVD). Nothing, with `error` saying what is wrong and
 // where, for a file that cannot be read, is not one of ours, or is damaged (a cut last line,
 // a line unlike the others).
-std::optional<SavedScan> ReadSavedScan(const std::filesystem::path& file, std::string& error);
+std::optional<SavedScan> ReadSavedScan(const std::filesystem::path& file, std::string& error,
+                                       const SavedScanReader& who);
 
-}  // namespace dorvex::cli
+}  // namespace dorvex

@@ -1,4 +1,4 @@
-#include "cli/compare/saved_scan.h"
+#include "engines/results/saved_scan.h"
 
 #include <charconv>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace dorvex::cli {
+namespace dorvex {
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,7 @@ std::string Where(const fs::path& file, size_t line) {
 
 // Splits the file into lines of comma-separated fields; every line must end with its line end
 // (CR LF as written, LF accepted) and have as many fields as the first.
-bool ReadLines(const fs::path& file, Lines& lines, std::string& error) {
+bool ReadLines(const fs::path& file, Lines& lines, std::string& error, const SavedScanReader& who) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec) {
@@ -47,7 +47,7 @@ bool ReadLines(const fs::path& file, Lines& lines, std::string& error) {
   }
   lines.text = all.str();
   if (lines.text.empty()) {
-    error = file.string() + ": empty, no samples to compare";
+    error = file.string() + ": empty, no samples to " + std::string(who.verb);
     return false;
   }
   const std::string_view text = lines.text;
@@ -141,9 +141,10 @@ bool PairPrefix(const fs::path& file, std::string& prefix, std::string& rest) {
   return false;
 }
 
-bool ReadCountFile(const fs::path& file, SampleList& samples, int64_t& sum, std::string& error) {
+bool ReadCountFile(const fs::path& file, SampleList& samples, int64_t& sum, std::string& error,
+                   const SavedScanReader& who) {
   Lines lines;
-  if (!ReadLines(file, lines, error)) return false;
+  if (!ReadLines(file, lines, error, who)) return false;
   if (lines.fields.front().size() != 2) {
     error = file.string() + ": not a PI_ or PO_ file of a Dorvex scan (" +
             std::to_string(lines.fields.front().size()) + " fields a line, 2 expected)";
@@ -156,7 +157,8 @@ bool ReadCountFile(const fs::path& file, SampleList& samples, int64_t& sum, std:
 }
 
 std::optional<SavedScan> ReadPair(const fs::path& file, const std::string& prefix,
-                                  const std::string& rest, std::string& error) {
+                                  const std::string& rest, std::string& error,
+                                  const SavedScanReader& who) {
   SavedScan scan;
   scan.kind = SavedScanKind::kDvdErrorRate;
   const fs::path pi = file.parent_path() / ("PI_" + rest);
@@ -164,11 +166,11 @@ std::optional<SavedScan> ReadPair(const fs::path& file, const std::string& prefi
   std::error_code ec;
   const bool both = fs::exists(pi, ec) && fs::exists(po, ec);
   if (both || prefix == "PI_") {
-    if (!ReadCountFile(pi, scan.pi, scan.piSum, error)) return std::nullopt;
+    if (!ReadCountFile(pi, scan.pi, scan.piSum, error, who)) return std::nullopt;
     scan.files.push_back(pi);
   }
   if (both || prefix == "PO_") {
-    if (!ReadCountFile(po, scan.pif, scan.pifSum, error)) return std::nullopt;
+    if (!ReadCountFile(po, scan.pif, scan.pifSum, error, who)) return std::nullopt;
     scan.files.push_back(po);
   }
   return scan;
@@ -192,12 +194,13 @@ const char* SavedScanKindName(SavedScanKind kind) {
   return "";
 }
 
-std::optional<SavedScan> ReadSavedScan(const fs::path& file, std::string& error) {
+std::optional<SavedScan> ReadSavedScan(const fs::path& file, std::string& error,
+                                       const SavedScanReader& who) {
   std::string prefix, rest;
-  if (PairPrefix(file, prefix, rest)) return ReadPair(file, prefix, rest, error);
+  if (PairPrefix(file, prefix, rest)) return ReadPair(file, prefix, rest, error, who);
 
   Lines lines;
-  if (!ReadLines(file, lines, error)) return std::nullopt;
+  if (!ReadLines(file, lines, error, who)) return std::nullopt;
   SavedScan scan;
   scan.files.push_back(file);
   const size_t columns = lines.fields.front().size();
@@ -221,7 +224,8 @@ std::optional<SavedScan> ReadSavedScan(const fs::path& file, std::string& error)
     return scan;
   }
   if (columns == 1 && lines.fields.front().front() == "[SETTINGS]") {
-    error = file.string() + ": a RAW file; compare reads the CSV files of a scan";
+    error = file.string() + ": a RAW file; " + std::string(who.reader) +
+            " reads the CSV files of a scan";
     return std::nullopt;
   }
   if (columns != 3 && columns != 4) {
@@ -255,4 +259,4 @@ std::optional<SavedScan> ReadSavedScan(const fs::path& file, std::string& error)
   return scan;
 }
 
-}  // namespace dorvex::cli
+}  // namespace dorvex
