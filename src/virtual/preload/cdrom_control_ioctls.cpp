@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "virtual/preload/node_io_internal.h"
+#include "virtual/preload/user_memory.h"
 
 namespace dorvex::vdrive::preload {
 
@@ -166,27 +167,19 @@ int ControlIoctl(DriveSlot& slot, unsigned long request, void* arg) {
       if (value != static_cast<unsigned long>(CDSL_CURRENT) && value != 0) return -EINVAL;
       return MediaChanged(slot);
     case CDROM_GET_MCN:
-      if (arg == nullptr) return -EFAULT;
-      return Mcn(slot, *static_cast<cdrom_mcn*>(arg));
+      return ChangeInUser<cdrom_mcn>(arg, [&](cdrom_mcn& mcn) { return Mcn(slot, mcn); });
     case CDROMSUBCHNL:
-      if (arg == nullptr) return -EFAULT;
-      return SubChannel(slot, *static_cast<cdrom_subchnl*>(arg));
+      return ChangeInUser<cdrom_subchnl>(arg,
+                                         [&](cdrom_subchnl& sub) { return SubChannel(slot, sub); });
     case CDROM_LAST_WRITTEN:
-      if (arg == nullptr) return -EFAULT;
-      return LastWritten(slot, *static_cast<long*>(arg));
+      return ChangeInUser<long>(arg, [&](long& last) { return LastWritten(slot, last); });
     case BLKGETSIZE64:
-      if (arg == nullptr) return -EFAULT;
-      *static_cast<uint64_t*>(arg) = static_cast<uint64_t>(BlockSize(slot));
-      return 0;
+      return PutInUser(arg, static_cast<uint64_t>(BlockSize(slot)));
     case BLKGETSIZE:
-      if (arg == nullptr) return -EFAULT;
-      *static_cast<unsigned long*>(arg) = static_cast<unsigned long>(BlockSize(slot) / 512);
-      return 0;
+      return PutInUser(arg, static_cast<unsigned long>(BlockSize(slot) / 512));
     case BLKSSZGET:
     case BLKBSZGET:
-      if (arg == nullptr) return -EFAULT;
-      *static_cast<int*>(arg) = static_cast<int>(kBlock);
-      return 0;
+      return PutInUser(arg, static_cast<int>(kBlock));
     case BLKFLSBUF:
       return 0;
     default:

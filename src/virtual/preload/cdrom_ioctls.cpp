@@ -10,6 +10,7 @@
 
 #include "drive/sense.h"
 #include "virtual/preload/node_io_internal.h"
+#include "virtual/preload/user_memory.h"
 
 namespace dorvex::vdrive::preload {
 
@@ -281,17 +282,17 @@ int CdromIoctl(const NodeContext& context, unsigned long request, void* arg) {
     case CDROM_DISC_STATUS:
       return DiscStatus(slot);
     case CDROMREADTOCHDR:
-      if (arg == nullptr) return -EFAULT;
-      return TocHeader(slot, *static_cast<cdrom_tochdr*>(arg));
+      return ChangeInUser<cdrom_tochdr>(
+          arg, [&](cdrom_tochdr& value) { return TocHeader(slot, value); });
     case CDROMREADTOCENTRY:
-      if (arg == nullptr) return -EFAULT;
-      return TocEntry(slot, *static_cast<cdrom_tocentry*>(arg));
+      return ChangeInUser<cdrom_tocentry>(
+          arg, [&](cdrom_tocentry& value) { return TocEntry(slot, value); });
     case CDROMMULTISESSION:
-      if (arg == nullptr) return -EFAULT;
-      return MultiSession(slot, *static_cast<cdrom_multisession*>(arg));
+      return ChangeInUser<cdrom_multisession>(
+          arg, [&](cdrom_multisession& value) { return MultiSession(slot, value); });
     case DVD_READ_STRUCT:
-      if (arg == nullptr) return -EFAULT;
-      return DvdReadStruct(slot, *static_cast<dvd_struct*>(arg));
+      return ChangeInUser<dvd_struct>(
+          arg, [&](dvd_struct& value) { return DvdReadStruct(slot, value); });
     default:
       return ControlIoctl(slot, request, arg);
   }

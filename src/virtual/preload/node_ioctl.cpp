@@ -5,6 +5,7 @@
 #include <scsi/sg.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -25,17 +26,8 @@ constexpr char kHostName[] = "ahci";
 constexpr unsigned long kSgGetAccessCount = 0x2289;
 
 template <typename T>
-int Put(void* arg, T value) {
-  if (UserWritable(arg, sizeof value) != 0) return -EFAULT;
-  std::memcpy(arg, &value, sizeof value);
-  return 0;
-}
-
-template <typename T>
 int Take(void* arg, T& value) {
-  if (UserReadable(arg, sizeof value) != 0) return -EFAULT;
-  std::memcpy(&value, arg, sizeof value);
-  return 0;
+  return CopyFromUser(&value, arg, sizeof value) != 0 ? -EFAULT : 0;
 }
 
 // Requests both nodes answer: the SCSI mid layer's and the generic driver's settings (per
@@ -49,7 +41,7 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
     case SG_IO:
       return SgIo(file, context, arg);
     case SG_GET_VERSION_NUM:
-      return Put(arg, generic ? kGenericVersion : kBlockVersion);
+      return PutInUser(arg, generic ? kGenericVersion : kBlockVersion);
     case SG_GET_TIMEOUT:
       return timeout;
     case SG_SET_TIMEOUT: {
@@ -60,7 +52,7 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
       return 0;
     }
     case SG_GET_RESERVED_SIZE:
-      return Put(arg, std::min(reserved, kMaxReserved));
+      return PutInUser(arg, std::min(reserved, kMaxReserved));
     case SG_SET_RESERVED_SIZE: {
       int value = 0;
       if (const int error = Take(arg, value)) return error;
@@ -70,27 +62,24 @@ int CommonIoctl(OpenFile& file, const NodeContext& context, unsigned long reques
     }
     case SG_EMULATED_HOST:
       // libata's hosts are emulated SCSI hosts.
-      return Put(arg, 1);
+      return PutInUser(arg, 1);
     case SCSI_IOCTL_GET_IDLUN: {
       // dev_id: target, LUN << 8, channel << 16, host << 24; then the host's unique id,
       // which libata numbers from 1 with its ports.
-      const int idlun[2] = {(host & 0xff) << 24, host + 1};
-      if (UserWritable(arg, sizeof idlun) != 0) return -EFAULT;
-      std::memcpy(arg, idlun, sizeof idlun);
-      return 0;
+      const std::array<int, 2> idlun{(host & 0xff) << 24, host + 1};
+      return PutInUser(arg, idlun);
     }
     case SCSI_IOCTL_GET_BUS_NUMBER:
-      return Put(arg, host);
+      return PutInUser(arg, host);
     case SCSI_IOCTL_PROBE_HOST: {
       // In: the buffer length as an int at its start. Out: the host's name; returns 1.
       unsigned length = 0;
       if (const int error = Take(arg, length)) return error;
       const size_t n = std::min<size_t>(length, sizeof kHostName);
       if (n == 0) return 1;
-      if (UserWritable(arg, n) != 0) return -EFAULT;
-      std::memcpy(arg, kHostName, n);
-      static_cast<char*>(arg)[n - 1] = '\0';
-      return 1;
+      char name[sizeof kHostName] = {};
+      std::memcpy(name, kHostName, n - 1);
+      return CopyToUser(arg, name, n) != 0 ? -EFAULT : 1;
     }
     default:
       return -ENOTTY;
@@ -106,20 +95,20 @@ int GenericIoctl(OpenFile& file, const NodeContext& context, unsigned long reque
       id.scsi_type = kOpticalType;
       id.h_cmd_per_lun = 1;
       id.d_queue_depth = 1;
-      return Put(arg, id);
+      return PutInUser(arg, id);
     }
     case SG_GET_LOW_DMA:
     case SG_GET_NUM_WAITING:
     case kSgGetAccessCount:
-      return Put(arg, request == kSgGetAccessCount ? 1 : 0);
+      return PutInUser(arg, request == kSgGetAccessCount ? 1 : 0);
     case SG_GET_PACK_ID:
-      return Put(arg, -1);
+      return PutInUser(arg, -1);
     case SG_GET_SG_TABLESIZE:
-      return Put(arg, 128);
+      return PutInUser(arg, 128);
     case SG_GET_COMMAND_Q:
-      return Put(arg, file.commandQueue ? 1 : 0);
+      return PutInUser(arg, file.commandQueue ? 1 : 0);
     case SG_GET_KEEP_ORPHAN:
-      return Put(arg, file.keepOrphan ? 1 : 0);
+      return PutInUser(arg, file.keepOrphan ? 1 : 0);
     case SG_SET_COMMAND_Q:
     case SG_SET_KEEP_ORPHAN:
     case SG_SET_FORCE_PACK_ID:

@@ -4,13 +4,15 @@
 #include <scsi/sg.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "virtual/preload/command_filter.h"
 #include "virtual/preload/node_io_internal.h"
 #include "virtual/preload/user_memory.h"
+#include "virtual/preload/user_transfer.h"
 
 namespace dorvex::vdrive::preload {
 
@@ -58,53 +60,33 @@ int SendUserCommand(OpenFile& file, const NodeContext& context, std::span<const 
 }
 
 int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
-  if (UserWritable(arg, sizeof(sg_io_hdr_t)) != 0) return -EFAULT;
-  auto& h = *static_cast<sg_io_hdr_t*>(arg);
+  // The header is read once and written back whole, as the kernel does.
+  sg_io_hdr_t h;
+  if (UserWritable(arg, sizeof h) != 0 || CopyFromUser(&h, arg, sizeof h) != 0) return -EFAULT;
   const bool generic = file.node == NodeKind::Generic;
   if (h.interface_id != 'S') return generic ? -ENOSYS : -EINVAL;
   if (h.cmdp == nullptr || h.cmd_len < kMinCdb || h.cmd_len > kMaxCdb) {
     return generic ? -EMSGSIZE : -EINVAL;
   }
   if (h.dxfer_len > kMaxTransfer) return generic ? -ENOMEM : -EIO;
-  // The data: straight in the program's buffer, or gathered from its pieces.
+  std::array<uint8_t, kMaxCdb> cdbBytes;
+  if (CopyFromUser(cdbBytes.data(), h.cmdp, h.cmd_len) != 0) return -EFAULT;
+  const std::span<const uint8_t> cdb(cdbBytes.data(), h.cmd_len);
+  // The data: straight from the program's buffer, or gathered from its pieces.
   const TransferDirection direction = FromSgDirection(h.dxfer_direction, h.dxfer_len);
-  if (const int error = CheckSgIoMemory(h, direction == TransferDirection::In,
-                                        direction == TransferDirection::Out)) {
-    return error;
-  }
-  const std::span<const uint8_t> cdb(h.cmdp, h.cmd_len);
-  std::vector<uint8_t> gathered;
-  std::span<uint8_t> data;
-  const auto* pieces = static_cast<const sg_iovec_t*>(h.dxferp);
+  UserTransfer transfer;
   if (direction != TransferDirection::None) {
-    if (h.dxferp == nullptr) return -EFAULT;
-    if (h.iovec_count > 0) {
-      gathered.resize(h.dxfer_len);
-      size_t at = 0;
-      for (unsigned i = 0; i < h.iovec_count && at < gathered.size(); ++i) {
-        const size_t n = std::min(pieces[i].iov_len, gathered.size() - at);
-        if (n && pieces[i].iov_base == nullptr) return -EFAULT;
-        if (n) std::memcpy(gathered.data() + at, pieces[i].iov_base, n);
-        at += n;
-      }
-      gathered.resize(at);
-      data = gathered;
-    } else {
-      data = std::span<uint8_t>(static_cast<uint8_t*>(h.dxferp), h.dxfer_len);
-    }
+    if (const int error = transfer.FromSgIo(h)) return error;
+    if (const int error = transfer.Begin(direction)) return error;
   }
 
   DriveSlot::Run run;
-  if (const int error = SendUserCommand(file, context, cdb, direction, data, run)) return error;
+  if (const int error = SendUserCommand(file, context, cdb, direction, transfer.Data(), run)) {
+    return error;
+  }
   const Outcome& o = run.outcome;
-
-  if (!gathered.empty() && direction == TransferDirection::In) {
-    size_t at = 0;
-    for (unsigned i = 0; i < h.iovec_count && at < o.transferred; ++i) {
-      const size_t n = std::min<size_t>(pieces[i].iov_len, o.transferred - at);
-      if (n) std::memcpy(pieces[i].iov_base, gathered.data() + at, n);
-      at += n;
-    }
+  if (direction == TransferDirection::In) {
+    if (const int error = transfer.Finish(o.transferred)) return error;
   }
 
   h.status = o.status;
@@ -115,8 +97,7 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
   h.sb_len_wr = 0;
   if (h.driver_status && h.sbp != nullptr && h.mx_sb_len > 0) {
     const size_t n = std::min<size_t>(h.mx_sb_len, o.senseLength);
-    if (UserWritable(h.sbp, n) != 0) return -EFAULT;
-    std::memcpy(h.sbp, o.sense.data(), n);
+    if (CopyToUser(h.sbp, o.sense.data(), n) != 0) return -EFAULT;
     h.sb_len_wr = static_cast<unsigned char>(n);
   }
   h.resid = direction == TransferDirection::None
@@ -124,12 +105,14 @@ int SgIo(OpenFile& file, const NodeContext& context, void* arg) {
                 : static_cast<int>(h.dxfer_len) - static_cast<int>(o.transferred);
   h.duration = run.durationMs;
   h.info = (h.status || h.host_status || h.driver_status) ? SG_INFO_CHECK : SG_INFO_OK;
-  return 0;
+  return CopyToUser(arg, &h, sizeof h) != 0 ? -EFAULT : 0;
 }
 
 int SendPacket(OpenFile& file, const NodeContext& context, void* arg) {
-  if (UserWritable(arg, sizeof(cdrom_generic_command)) != 0) return -EFAULT;
-  auto& cgc = *static_cast<cdrom_generic_command*>(arg);
+  cdrom_generic_command cgc;
+  if (UserWritable(arg, sizeof cgc) != 0 || CopyFromUser(&cgc, arg, sizeof cgc) != 0) {
+    return -EFAULT;
+  }
   TransferDirection direction;
   switch (cgc.data_direction) {
     case CGC_DATA_WRITE:
@@ -146,29 +129,32 @@ int SendPacket(OpenFile& file, const NodeContext& context, void* arg) {
   }
   if (cgc.buflen > kMaxTransfer) return -EIO;
   if (cgc.buflen == 0) direction = TransferDirection::None;
-  if (const int error = CheckPacketMemory(cgc, direction == TransferDirection::In,
-                                          direction == TransferDirection::Out)) {
-    return error;
+  UserTransfer transfer;
+  if (direction != TransferDirection::None) {
+    transfer.FromBuffer(cgc.buffer, cgc.buflen);
+    if (const int error = transfer.Begin(direction)) return error;
   }
   const std::span<const uint8_t> cdb(cgc.cmd, PacketCdbLength(cgc.cmd[0]));
-  const std::span<uint8_t> data = direction == TransferDirection::None
-                                      ? std::span<uint8_t>()
-                                      : std::span<uint8_t>(cgc.buffer, cgc.buflen);
 
   DriveSlot::Run run;
-  if (const int error = SendUserCommand(file, context, cdb, direction, data, run)) return error;
+  if (const int error = SendUserCommand(file, context, cdb, direction, transfer.Data(), run)) {
+    return error;
+  }
   const Outcome& o = run.outcome;
+  if (direction == TransferDirection::In) {
+    if (const int error = transfer.Finish(o.transferred)) return error;
+  }
   int result = 0;
   if (o.status != 0) {
     result = -EIO;
     if (cgc.sense != nullptr) {
-      if (UserWritable(cgc.sense, sizeof *cgc.sense) != 0) return -EFAULT;
-      std::memset(cgc.sense, 0, sizeof *cgc.sense);
-      std::memcpy(cgc.sense, o.sense.data(), std::min<size_t>(o.senseLength, sizeof *cgc.sense));
+      request_sense sense{};
+      std::memcpy(&sense, o.sense.data(), std::min<size_t>(o.senseLength, sizeof sense));
+      if (CopyToUser(cgc.sense, &sense, sizeof sense) != 0) return -EFAULT;
     }
   }
-  cgc.stat = result;
-  return result;
+  void* stat = static_cast<uint8_t*>(arg) + offsetof(cdrom_generic_command, stat);
+  return CopyToUser(stat, &result, sizeof result) != 0 ? -EFAULT : result;
 }
 
 }  // namespace dorvex::vdrive::preload

@@ -1,24 +1,29 @@
 #include "virtual/preload/user_memory.h"
 
 #include <fcntl.h>
-#include <linux/cdrom.h>
-#include <scsi/sg.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DORVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DORVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DORVEX_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace dorvex::vdrive::preload {
 
 namespace {
 
 constexpr size_t kPage = 4096;
-// The kernel's limit on the pieces of a scatter list.
-constexpr unsigned kMaxPieces = UIO_MAXIOV;
 
 // One byte of every page of [address, address + size), checked in batches of IOV_MAX:
 // a kernel copy stops at the first page it cannot reach.
@@ -45,84 +50,106 @@ int ForEachPageBatch(const void* address, size_t size, Probe probe) {
         at = next;
       }
     }
-    if (const int error = probe(remote.data(), bytes.data(), n)) return error;
+    if (const int error = probe(std::span(remote.data(), n), std::span(bytes.data(), n))) {
+      return error;
+    }
   }
   return 0;
 }
 
-// Copies the bytes of `remote` into `bytes` (and back when `writeBack`) through the kernel.
-int CopyThroughKernel(iovec* remote, uint8_t* bytes, size_t n, bool writeBack) {
-  const pid_t self = getpid();
-  iovec local{bytes, n};
-  const ssize_t got = process_vm_readv(self, &local, 1, remote, n, 0);
-  if (got >= 0) {
-    if (static_cast<size_t>(got) != n) return -EFAULT;
-    if (!writeBack) return 0;
-    const ssize_t put = process_vm_writev(self, &local, 1, remote, n, 0);
-    return put == static_cast<ssize_t>(n) ? 0 : -EFAULT;
-  }
-  if (errno == EFAULT) return -EFAULT;
-  // Where the system forbids these calls (some sandboxes), a pipe copies the bytes instead:
-  // write() from the program's memory and read() back into it fail with EFAULT alike.
+// Where the system forbids process_vm_readv/writev (some sandboxes), a pipe copies instead:
+// write() from the program's memory and read() into it fail with EFAULT alike. Chunks of a
+// page never fill the pipe.
+int CopyThroughPipe(std::span<const iovec> pieces, uint8_t* local, bool toUser) {
   int pipes[2];
-  if (pipe2(pipes, O_CLOEXEC) != 0) return 0;  // cannot tell: let the command try
+  if (pipe2(pipes, O_CLOEXEC) != 0) return -errno;
   int error = 0;
-  for (size_t i = 0; i < n && error == 0; ++i) {
-    if (write(pipes[1], remote[i].iov_base, 1) != 1) {
-      error = -EFAULT;
-    } else if (writeBack) {
-      if (read(pipes[0], remote[i].iov_base, 1) != 1) error = -EFAULT;
-    } else {
-      uint8_t byte;
-      if (read(pipes[0], &byte, 1) != 1) error = -EFAULT;
+  for (const iovec& piece : pieces) {
+    auto* user = static_cast<uint8_t*>(piece.iov_base);
+    for (size_t done = 0; done < piece.iov_len && error == 0;) {
+      const size_t n = std::min(piece.iov_len - done, kPage);
+      const auto want = static_cast<ssize_t>(n);
+      if (write(pipes[1], toUser ? local : user + done, n) != want ||
+          read(pipes[0], toUser ? user + done : local, n) != want) {
+        error = -EFAULT;
+      }
+      local += n;
+      done += n;
     }
+    if (error != 0) break;
   }
   close(pipes[0]);
   close(pipes[1]);
   return error;
 }
 
-int CheckData(const void* address, size_t size, bool dataIn, bool dataOut) {
-  if (dataIn) return UserWritable(const_cast<void*>(address), size);
-  if (dataOut) return UserReadable(address, size);
-  return 0;
+// Under AddressSanitizer its shadow memory is mapped, and the kernel would copy from and into
+// it; in the program as built for use those addresses are nothing, and so they are here.
+bool InSanitizerShadow([[maybe_unused]] std::span<const iovec> pieces) {
+#ifdef DORVEX_ADDRESS_SANITIZER
+  size_t scale = 0;
+  size_t offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  // The shadow of the whole user address space (47 bits), with the gap inside it.
+  const uintptr_t end = offset + (uintptr_t{1} << 47 >> scale);
+  for (const iovec& piece : pieces) {
+    const auto start = reinterpret_cast<uintptr_t>(piece.iov_base);
+    const bool reachesShadow = start >= offset || piece.iov_len > offset - start;
+    if (piece.iov_len > 0 && start < end && reachesShadow) return true;
+  }
+#endif
+  return false;
+}
+
+int CopyThroughKernel(std::span<const iovec> pieces, uint8_t* local, size_t size, bool toUser) {
+  if (InSanitizerShadow(pieces)) return -EFAULT;
+  const pid_t self = getpid();
+  const iovec ours{local, size};
+  const ssize_t done = toUser ? process_vm_writev(self, &ours, 1, pieces.data(), pieces.size(), 0)
+                              : process_vm_readv(self, &ours, 1, pieces.data(), pieces.size(), 0);
+  if (done >= 0) return static_cast<size_t>(done) == size ? 0 : -EFAULT;
+  if (errno == EFAULT) return -EFAULT;
+  return CopyThroughPipe(pieces, local, toUser);
+}
+
+// A probe that cannot copy at all cannot tell: the command is let through.
+int ProbeResult(int error) {
+  return error == -EFAULT ? -EFAULT : 0;
 }
 
 }  // namespace
 
 int UserReadable(const void* address, size_t size) {
-  return ForEachPageBatch(address, size, [](iovec* remote, uint8_t* bytes, size_t n) {
-    return CopyThroughKernel(remote, bytes, n, false);
+  return ForEachPageBatch(address, size, [](std::span<iovec> remote, std::span<uint8_t> bytes) {
+    return ProbeResult(GatherFromUser(remote, bytes));
   });
 }
 
 int UserWritable(void* address, size_t size) {
-  return ForEachPageBatch(address, size, [](iovec* remote, uint8_t* bytes, size_t n) {
-    return CopyThroughKernel(remote, bytes, n, true);
+  return ForEachPageBatch(address, size, [](std::span<iovec> remote, std::span<uint8_t> bytes) {
+    int error = GatherFromUser(remote, bytes);
+    if (error == 0) error = ScatterToUser(remote, bytes);
+    return ProbeResult(error);
   });
 }
 
-int CheckSgIoMemory(const sg_io_hdr& h, bool dataIn, bool dataOut) {
-  if (const int error = UserReadable(h.cmdp, h.cmd_len)) return error;
-  if (!dataIn && !dataOut) return 0;
-  if (h.iovec_count == 0) return CheckData(h.dxferp, h.dxfer_len, dataIn, dataOut);
-  if (h.iovec_count > kMaxPieces) return -EINVAL;
-  const size_t arrayBytes = sizeof(sg_iovec_t) * h.iovec_count;
-  if (const int error = UserReadable(h.dxferp, arrayBytes)) return error;
-  // Copied out first: the program's array may change under us, what we checked is used.
-  std::vector<sg_iovec_t> pieces(h.iovec_count);
-  std::copy_n(static_cast<const sg_iovec_t*>(h.dxferp), h.iovec_count, pieces.begin());
-  size_t left = h.dxfer_len;
-  for (const sg_iovec_t& piece : pieces) {
-    const size_t n = std::min(piece.iov_len, left);
-    if (const int error = CheckData(piece.iov_base, n, dataIn, dataOut)) return error;
-    left -= n;
-  }
-  return 0;
+int GatherFromUser(std::span<const iovec> pieces, std::span<uint8_t> local) {
+  return CopyThroughKernel(pieces, local.data(), local.size(), false);
 }
 
-int CheckPacketMemory(const cdrom_generic_command& c, bool dataIn, bool dataOut) {
-  return CheckData(c.buffer, c.buflen, dataIn, dataOut);
+int ScatterToUser(std::span<const iovec> pieces, std::span<const uint8_t> local) {
+  // Only read from: the kernel takes a non-const iovec for either direction.
+  return CopyThroughKernel(pieces, const_cast<uint8_t*>(local.data()), local.size(), true);
+}
+
+int CopyFromUser(void* to, const void* from, size_t size) {
+  const iovec piece{const_cast<void*>(from), size};
+  return GatherFromUser(std::span(&piece, 1), std::span(static_cast<uint8_t*>(to), size));
+}
+
+int CopyToUser(void* to, const void* from, size_t size) {
+  const iovec piece{to, size};
+  return ScatterToUser(std::span(&piece, 1), std::span(static_cast<const uint8_t*>(from), size));
 }
 
 }  // namespace dorvex::vdrive::preload
