@@ -16,7 +16,9 @@ run() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1): stack traces still name files and lines, and the builds compile a good
+# part faster than with full debug information.
+run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 # The Debian package from the release build: its files, dependencies and desktop entry.
 rm -f build/release/dorvex_*.deb
 (cd build/release && cpack -G DEB >/dev/null)
@@ -25,7 +27,8 @@ bash scripts/check-package.sh build/release/dorvex_*.deb
 # library, through both Windows transports.
 bash scripts/windows-test.sh build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDORVEX_SANITIZE=ON -DDORVEX_BENCH=OFF
+  run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DDORVEX_SANITIZE=ON \
+  -DDORVEX_BENCH=OFF
 
 # The fuzz targets (clang's libFuzzer): each one's saved corpus, then a short seeded run.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=ON \
