@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -20,25 +19,12 @@ using namespace dorvex::ui;
 
 namespace {
 
-constexpr int kTestTimeoutMs = 120000;
 const QRgb kGreen = qRgb(0, 128, 0);  // the error colour at first (0x8000)
 
 // A recorded CD with an unreadable stretch and one equal spike in C1 and C2.
 constexpr char kDefectCd[] = R"({"disc": {"profile": "cd-r", "c1": 3, "c2": 0.1,
   "defects": [{"kind": "unreadable", "lba": 1500, "length": 150},
               {"kind": "spike", "lba": 3000, "level": 200}]}})";
-
-bool ScanLbas(WindowFixture& f, MainWindow* w, const QString& end) {
-  f.Find<QRadioButton>("optLBAMode0")->setChecked(true);
-  f.Find<QLineEdit>("txtLBAS0")->setText("0");
-  f.Find<QLineEdit>("txtLBAE0")->setText(end);
-  f.Find<QAction>("cmdStartTest")->trigger();
-  QElapsedTimer timer;
-  timer.start();
-  while (w->TestRunning() && timer.elapsed() < kTestTimeoutMs) QTest::qWait(20);
-  QTest::qWait(50);
-  return !w->TestRunning();
-}
 
 int Markers(const ChartView* chart) {
   const auto& bars = chart->Bars();
@@ -185,9 +171,9 @@ class ChartTest : public QObject {
   void MenusOnAFinishedCdScan() {
     DefectDisc disc;
     WindowFixture f;
-    MainWindow* w = f.Open({disc.Spec()});
+    f.Open({disc.Spec()});
     f.Find<QCheckBox>("chkRmvSP0")->setChecked(false);
-    QVERIFY(ScanLbas(f, w, "4000"));
+    QVERIFY(f.ScanLbas("4000"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     auto* c2 = f.Find<ChartView>("chBLER2");
     const int markers = Markers(c1);
@@ -270,9 +256,9 @@ class ChartTest : public QObject {
   void SpikeRemovalSparesMarkers() {
     DefectDisc disc;
     WindowFixture f;
-    MainWindow* w = f.Open({disc.Spec()});
+    f.Open({disc.Spec()});
     f.Find<QCheckBox>("chkRmvSP0")->setChecked(true);
-    QVERIFY(ScanLbas(f, w, "4000"));
+    QVERIFY(f.ScanLbas("4000"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     QVERIFY(Markers(c1) > 0);
     QVERIFY(c1->MaxValue() < 200);  // the spike of 200 in both counts is gone
@@ -285,8 +271,8 @@ class ChartTest : public QObject {
 
   void DeleteHighestOnADvdScan() {
     WindowFixture f;
-    MainWindow* w = f.Open({"dvd+r"});
-    QVERIFY(ScanLbas(f, w, "8000"));
+    f.Open({"dvd+r"});
+    QVERIFY(f.ScanLbas("8000"));
     auto* c2 = f.Find<ChartView>("chBLER2");
     const int n = c2->PointCount();
     QVERIFY(n > 0);
@@ -355,9 +341,9 @@ class ChartTest : public QObject {
       QTemporaryDir journals;
       WindowFixture f;
       f.journalFolder = journals.path().toStdString();
-      MainWindow* w = f.Open({c.drive});
+      f.Open({c.drive});
       if (!c.piSum.isEmpty()) f.Find<QLineEdit>("txtPISum0")->setText(c.piSum);
-      QVERIFY(ScanLbas(f, w, c.end));
+      QVERIFY(f.ScanLbas(c.end));
       auto* verdict = f.Find<QLabel>("lblVerdict0");
       QCOMPARE(verdict->text(), c.verdict);
       QVERIFY(verdict->toolTip().startsWith(c.verdict));

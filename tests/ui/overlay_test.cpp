@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,24 +20,11 @@ using namespace dorvex::ui;
 
 namespace {
 
-constexpr int kTestTimeoutMs = 120000;
 const QRgb kOverlayColour = qRgb(255, 140, 0);
 
 // A recorded CD with an unreadable stretch: the saved file holds markers as well as counts.
 constexpr char kDefectCd[] = R"({"disc": {"profile": "cd-r", "c1": 3, "c2": 0.4,
   "defects": [{"kind": "unreadable", "lba": 1500, "length": 150}]}})";
-
-bool ScanLbas(WindowFixture& f, MainWindow* w, const QString& end) {
-  f.Find<QRadioButton>("optLBAMode0")->setChecked(true);
-  f.Find<QLineEdit>("txtLBAS0")->setText("0");
-  f.Find<QLineEdit>("txtLBAE0")->setText(end);
-  f.Find<QAction>("cmdStartTest")->trigger();
-  QElapsedTimer timer;
-  timer.start();
-  while (w->TestRunning() && timer.elapsed() < kTestTimeoutMs) QTest::qWait(20);
-  QTest::qWait(50);
-  return !w->TestRunning();
-}
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
   QFile file(dir.filePath(name));
@@ -84,9 +70,9 @@ class OverlayTest : public QObject {
     QTemporaryDir dir;
     Write(dir, "defects.json", kDefectCd);
     WindowFixture f;
-    MainWindow* w = f.Open({dir.filePath("defects.json").toStdString()});
+    f.Open({dir.filePath("defects.json").toStdString()});
     f.Find<QCheckBox>("chkRmvSP0")->setChecked(false);
-    QVERIFY(ScanLbas(f, w, "3000"));
+    QVERIFY(f.ScanLbas("3000"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     auto* c2 = f.Find<ChartView>("chBLER2");
     const BarList first1 = c1->Bars(), first2 = c2->Bars();
@@ -98,7 +84,7 @@ class OverlayTest : public QObject {
     const auto lines = CsvLines(saved);
     QCOMPARE(lines.size(), qsizetype(first1.size()));
 
-    QVERIFY(ScanLbas(f, w, "1000"));
+    QVERIFY(f.ScanLbas("1000"));
     const BarList own = c1->Bars();
     QVERIFY(own.back().key < first1.back().key);
     QVERIFY(!f.Find<QAction>("cmdRemoveOverlayC10")->isEnabled());
@@ -128,7 +114,7 @@ class OverlayTest : public QObject {
     QVERIFY(f.Find<QAction>("cmdRemoveOverlayC10")->isEnabled());
 
     // A further scan of the same disc keeps it, to compare as it runs.
-    QVERIFY(ScanLbas(f, w, "800"));
+    QVERIFY(f.ScanLbas("800"));
     QCOMPARE(c1->SavedScanBars().size(), size_t(lines.size()));
 
     f.Find<QAction>("cmdRemoveOverlayC10")->trigger();
@@ -168,8 +154,8 @@ class OverlayTest : public QObject {
          "charts."},
     };
     WindowFixture f;
-    MainWindow* w = f.Open({"cd-r"});
-    QVERIFY(ScanLbas(f, w, "800"));
+    f.Open({"cd-r"});
+    QVERIFY(f.ScanLbas("800"));
     auto* c1 = f.Find<ChartView>("chBLER1");
     Overlay(f, good, "C10");
     QCOMPARE(c1->SavedScanBars().size(), size_t(20));

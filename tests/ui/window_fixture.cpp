@@ -1,6 +1,10 @@
 #include "window_fixture.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 
 #include "virtual/virtual_backend.h"
 
@@ -68,6 +72,18 @@ void WindowFixture::Close() {
   window_->close();
   window_.reset();
   store_->Sync();
+}
+
+bool WindowFixture::ScanLbas(const QString& end) {
+  Find<QRadioButton>("optLBAMode0")->setChecked(true);
+  Find<QLineEdit>("txtLBAS0")->setText("0");
+  Find<QLineEdit>("txtLBAE0")->setText(end);
+  Find<QAction>("cmdStartTest")->trigger();
+  QElapsedTimer timer;
+  timer.start();
+  while (window_->TestRunning() && timer.elapsed() < 120000) QTest::qWait(20);
+  QTest::qWait(50);
+  return !window_->TestRunning();
 }
 
 QString WindowFixture::Panel(int index) const {

@@ -36,6 +36,9 @@ class WindowFixture {
     return found;
   }
   QString Panel(int index) const;
+  // Scans LBAs 0 to `end` (hexadecimal) on the error-rate page and waits for the end; false
+  // when the test has not ended within two minutes.
+  bool ScanLbas(const QString& end);
   QString SettingsPath() const { return dir_.filePath("Dorvex.ini"); }
   dorvex::ui::QtSettingsStore& Store() { return *store_; }
 
