@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and benchmark.
+# Installs the Debian packages for the purposes named (the lists in scripts/packages/):
+#   scripts/install-deps.sh build window        # what building and running the program needs
+#   scripts/install-deps.sh all                 # and the tests, the package checks, Windows
 # Idempotent: returns at once when everything is already installed.
 set -euo pipefail
+lists="$(cd "$(dirname "$0")" && pwd)/packages"
+purposes=("$@")
+[ ${#purposes[@]} -gt 0 ] || { echo "usage: install-deps.sh PURPOSE... (or all)" >&2; exit 2; }
+[ "${purposes[*]}" != all ] || purposes=(build window test package windows)
 
-packages=(
-  cmake ninja-build g++ ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
-  clang libclang-rt-14-dev clang-format
-  sg3-utils dvd+rw-tools wodim libcdio-utils cdrskin cdrdao
-  qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libgl-dev xvfb xauth fonts-dejavu-core
-  dpkg-dev desktop-file-utils openssl librsvg2-bin appstream lintian man-db
-  python3 python3-jsonschema
-  g++-mingw-w64-x86-64-posix wine wine64 zip
-)
+packages=()
+for purpose in "${purposes[@]}"; do
+  [ -f "$lists/$purpose" ] || { echo "install-deps.sh: no package list '$purpose'" >&2; exit 2; }
+  read -r -a words <<<"$(sed 's/#.*//' "$lists/$purpose" | tr '\n' ' ')"
+  packages+=("${words[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,19 +4,22 @@
 # instead. With arguments they go to dorvex-cli.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-build() { cmake --build "$root/build/release" --target "$@" -j "$(nproc)" >/dev/null; }
+# Only what building and running needs: the tests' tools come with scripts/test.sh.
+bash "$root/scripts/install-deps.sh" build window
+dir=$root/build/run
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVEX_TESTS=OFF \
+  -DDORVEX_BENCH=OFF >/dev/null
+build() { cmake --build "$dir" --target "$@" -j "$(nproc)" >/dev/null; }
 
 if [ $# -eq 0 ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     build dorvex
-    exec "$root/build/release/src/ui/main/dorvex"
+    exec "$dir/src/ui/main/dorvex"
   fi
   echo "No display found (DISPLAY and WAYLAND_DISPLAY are not set): running the command line's" \
     "scan of a virtual CD-R instead." >&2
   build dorvex-cli
-  exec "$root/build/release/src/cli/dorvex-cli" --virtual-drive cd-r scan bler
+  exec "$dir/src/cli/dorvex-cli" --virtual-drive cd-r scan bler
 fi
 build dorvex-cli
-exec "$root/build/release/src/cli/dorvex-cli" "$@"
+exec "$dir/src/cli/dorvex-cli" "$@"

@@ -8,7 +8,7 @@
 # dialogs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" build window test
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/release" --target dorvex dorvex-cli dialog_screenshots -j "$(nproc)" \
   >/dev/null

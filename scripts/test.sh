@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer. Warnings are errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh all
 
 jobs=$(nproc)
 run() {

@@ -3,7 +3,7 @@
 # the README and the Windows notes into build/windows/dorvex-<version>-win64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh build windows
 out=build/windows
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DDORVEX_WERROR=ON >/dev/null

@@ -1,9 +1,12 @@
 // The window's logic without widgets: reading the range and sum boxes, and the stored choices.
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "drive/identify/disc_state.h"
 #include "engines/session/prepare_test.h"
+#include "ui/main/column_font.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/range_form.h"
@@ -239,6 +242,24 @@ class LogicTest : public QObject {
     QCOMPARE(s.blerSpeedCd, -3);  // read as stored; the speed list treats it as out of range
     QCOMPARE(SpeedIndexFor(s.blerSpeedCd, 12), 0);
     QCOMPARE(s.piSum, std::string("4"));
+  }
+
+  // The drive list's columns line up in any font the user's system names as fixed: a face
+  // that is not monospaced is replaced by one that measures so.
+  void ColumnFontMeasuresMonospaced_data() {
+    QTest::addColumn<QFont>("preferred");
+    QTest::newRow("system fixed font") << QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QTest::newRow("proportional face") << QFont("DejaVu Sans", 11);
+    QTest::newRow("system general font") << QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  }
+  void ColumnFontMeasuresMonospaced() {
+    QFETCH(QFont, preferred);
+    const QFontMetrics metrics(ColumnFont(preferred));
+    const int wide = metrics.horizontalAdvance("MMMMMMMM");
+    QVERIFY(wide > 0);
+    for (const char* line : {"iiiiiiii", "        ", "00000000", "--------", "llllllll"}) {
+      QCOMPARE(metrics.horizontalAdvance(line), wide);
+    }
   }
 
   void NumbersIgnoreTheLocale() {

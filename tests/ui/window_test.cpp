@@ -2,7 +2,7 @@
 // refused starts and the stored choices.
 #include <QCheckBox>
 #include <QFile>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +54,10 @@ class WindowTest : public QObject {
     // "%2d-%d-%d-%d %-4s%24s %4s" in the system's fixed font.
     QVERIFY(QRegularExpression("^ 9-0-0-0 vd0 .{24} .{4}$").match(drives->itemText(0)).hasMatch());
     QVERIFY(QRegularExpression("^10-0-0-0 vd1 ").match(drives->itemText(1)).hasMatch());
-    QVERIFY(QFontInfo(drives->font()).fixedPitch());
+    // Columns that line up: every character of the list has the same advance.
+    const QFontMetrics listMetrics(drives->font());
+    QCOMPARE(listMetrics.horizontalAdvance("iiii"), listMetrics.horizontalAdvance("MMMM"));
+    QCOMPARE(listMetrics.horizontalAdvance("    "), listMetrics.horizontalAdvance("0-0-"));
     QVERIFY(IsCdStatus(f.Panel(1)));
     QVERIFY(f.Panel(2).startsWith("Driver : S"));
     QCOMPARE(f.Find<QComboBox>("cboSpeed0")->count(), 12);

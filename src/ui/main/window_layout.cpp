@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/main/chart_view.h"
+#include "ui/main/column_font.h"
 #include "ui/main/main_window.h"
 
 namespace dorvex::ui {
@@ -115,7 +116,7 @@ void MainWindow::BuildToolBar() {
   drives_ = new QComboBox(bar);
   drives_->setObjectName("cboDrives");
   drives_->setAccessibleName("Drive");
-  drives_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  drives_->setFont(ColumnFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
   drives_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   bar->addWidget(drives_);
 
