@@ -23,7 +23,7 @@ for f in "$linux_cli" "$library"; do
 done
 
 cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DDORVEX_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DDORVEX_WERROR=ON -DDORVEX_UNITY=ON >/dev/null
 TIMEFORMAT="build/windows: built in %R s wall, %U s user + %S s system CPU"
 time cmake --build "$windows" --target dorvex-cli aspi-provider -j 2
 exe=$windows/src/cli/dorvex-cli.exe

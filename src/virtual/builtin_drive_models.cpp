@@ -93,7 +93,7 @@ DriveModel Foreign() {
   return d;
 }
 
-DriveModel DvdRom() {
+DriveModel DvdRomDrive() {
   DriveModel d;
   d.name = "dvd-rom";
   d.description = "DVD-ROM drive of the vendor family (DVD-ROM)";
@@ -151,7 +151,7 @@ DriveModel Combo() {
   return d;
 }
 
-DriveModel CdRw() {
+DriveModel CdRwDrive() {
   DriveModel d;
   d.name = "cd-rw";
   d.description = "CD writer of the vendor family (CD-RW)";
@@ -174,7 +174,7 @@ DriveModel CdRw() {
   return d;
 }
 
-DriveModel CdRom() {
+DriveModel CdRomDrive() {
   DriveModel d;
   d.name = "cd-rom";
   d.description = "CD-ROM drive of the vendor family, older firmware (CD-ROM)";
@@ -204,8 +204,8 @@ DriveModel CdRom() {
 }  // namespace
 
 const std::vector<DriveModel>& BuiltinDriveModelTable() {
-  static const std::vector<DriveModel> table = {Writer(), DvdRom(), Combo(),
-                                                CdRw(),   CdRom(),  Foreign()};
+  static const std::vector<DriveModel> table = {Writer(),    DvdRomDrive(), Combo(),
+                                                CdRwDrive(), CdRomDrive(),  Foreign()};
   return table;
 }
 

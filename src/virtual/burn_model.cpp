@@ -20,10 +20,6 @@ constexpr double kFormatRateX = 4.0;  // a DVD+RW formats in the background at 4
 
 constexpr int64_t kStopped = INT64_MAX / 4;
 
-int64_t Nanos(double seconds) {
-  return static_cast<int64_t>(std::llround(seconds * 1e9));
-}
-
 }  // namespace
 
 Sense ReserveTrack(Command& c, uint32_t blocks) {

@@ -12,7 +12,7 @@ namespace {
 // How long a drive whose tray closed empty looks for a disc.
 constexpr double kEmptyProbeSeconds = 0.5;
 
-int64_t Nanos(double seconds) {
+int64_t NanosDown(double seconds) {
   return static_cast<int64_t>(seconds * 1e9);
 }
 
@@ -87,7 +87,7 @@ double DriveCore::CloseTray() {
   state_.trayOpen = false;
   state_.spindle = Spindle::SpinningUp;
   const double settle = state_.disc ? model_.spinUpSeconds : kEmptyProbeSeconds;
-  state_.readyAt = clock_.NowNanos() + Nanos(model_.trayCloseSeconds + settle);
+  state_.readyAt = clock_.NowNanos() + NanosDown(model_.trayCloseSeconds + settle);
   state_.discChanged = state_.disc.has_value();
   return model_.trayCloseSeconds;
 }
@@ -100,7 +100,7 @@ void DriveCore::ReplaceDisc(std::optional<Disc> disc) {
   if (state_.trayOpen) return;
   state_.spindle = Spindle::SpinningUp;
   state_.readyAt =
-      clock_.NowNanos() + Nanos(state_.disc ? model_.spinUpSeconds : kEmptyProbeSeconds);
+      clock_.NowNanos() + NanosDown(state_.disc ? model_.spinUpSeconds : kEmptyProbeSeconds);
   state_.discChanged = state_.disc.has_value();
   if (had && !state_.disc) state_.mediaEvent = MediaEvent::MediaRemoval;
 }

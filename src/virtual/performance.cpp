@@ -7,15 +7,10 @@ namespace dorvex::vdrive {
 
 namespace {
 
-constexpr double kCdInnerMm = 25.0;
-constexpr double kDvdInnerMm = 24.0;
-constexpr double kOuterMm = 58.0;
 // Blocks of a full disc (layer), which reach the outer edge.
 constexpr double kCdFullFrames = 360000.0;
 constexpr double kDvdFullLayer = 2298496.0;
 constexpr double kDvdFullDualLayer = 2086912.0;
-constexpr double kCdBlocksPerX = 75.0;
-constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
 constexpr double kSettleSeconds = 0.002;
 // The part of a stroke's time that any seek beyond a short jump pays (access and settling);
 // it grows in over the first 2 % of the radius, so a jump of a few tracks stays short.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,18 @@ namespace dorvex::vdrive {
 
 inline constexpr double kCdKBpsPerX = 176.4;
 inline constexpr double kDvdKBpsPerX = 1385.0;
+// Blocks a second at 1x.
+inline constexpr double kCdBlocksPerX = 75.0;
+inline constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
+// The radii of the first and the last block of a full disc, in millimetres.
+inline constexpr double kCdInnerMm = 25.0;
+inline constexpr double kDvdInnerMm = 24.0;
+inline constexpr double kOuterMm = 58.0;
+
+// Seconds as the clock's nanoseconds, rounded.
+inline int64_t Nanos(double seconds) {
+  return static_cast<int64_t>(std::llround(seconds * 1e9));
+}
 
 // X to kB/s as drives report it (48x CD is 8467 kB/s, 16x DVD 22160), at most FFFFh.
 uint16_t ToKBps(double x, bool dvd);

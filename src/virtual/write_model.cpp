@@ -48,9 +48,6 @@ constexpr uint8_t kQuickGrow = 0x13;
 constexpr uint8_t kQuickFormat = 0x15;
 constexpr uint8_t kPlusRwFormat = 0x26;
 
-int64_t Nanos(double seconds) {
-  return static_cast<int64_t>(std::llround(seconds * 1e9));
-}
 double Seconds(int64_t nanos) {
   return static_cast<double>(nanos) / 1e9;
 }

@@ -25,7 +25,7 @@ ChildResult Cli(const std::vector<std::string>& args, int interruptAfterMs = -1)
   return RunChild(DORVEX_CLI, args, {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, interruptAfterMs);
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -92,7 +92,7 @@ TEST_F(CliTest, CtrlCStopsTheScanCleanlyAndKeepsTheSamples) {
   EXPECT_EQ(r.exitCode, 130) << r.err;
   EXPECT_NE(r.out.find("Cancelled."), std::string::npos) << r.out;
   ASSERT_TRUE(fs::exists(csv));
-  const std::string text = ReadFile(csv);
+  const std::string text = ReadWhole(csv);
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   // No half file stays behind under a temporary name.
@@ -131,7 +131,7 @@ TEST_F(CliTest, ScanVerdictsOfGoodAndBadDiscs) {
     for (const std::string& line : c.lines) {
       EXPECT_NE(r.out.find(line), std::string::npos) << c.profile << "\n" << r.out;
     }
-    const std::string raw = ReadFile(dir_ / "s.raw");
+    const std::string raw = ReadWhole(dir_ / "s.raw");
     const std::string result = c.lines.front() == "Verdict: pass\n" ? "PASS" : "FAIL";
     EXPECT_NE(raw.find("\r\n[VERDICT]\r\nRESULT=" + result + "\r\n"), std::string::npos);
   }
@@ -221,8 +221,8 @@ TEST_F(CliTest, FurtherSignalsWaitForTheClosingSteps) {
                                           {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, signals);
   EXPECT_EQ(r.exitCode, 130) << r.err;
   EXPECT_NE(r.out.find("Cancelled."), std::string::npos) << r.out;
-  EXPECT_NE(ReadFile(csv).find("\r\n"), std::string::npos);
-  EXPECT_NE(ReadFile(raw).find("[C2]"), std::string::npos);
+  EXPECT_NE(ReadWhole(csv).find("\r\n"), std::string::npos);
+  EXPECT_NE(ReadWhole(raw).find("[C2]"), std::string::npos);
 }
 
 TEST_F(CliTest, AHangUpStopsLikeCtrlC) {
@@ -241,7 +241,7 @@ TEST_F(CliTest, AClosedOutputPipeDoesNotStopAWrite) {
                                            "rate", "--write", "--simulate", "--csv", csv.string()},
                                           {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120, {}, 1);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const std::string curve = ReadFile(csv);
+  const std::string curve = ReadWhole(csv);
   EXPECT_GT(std::count(curve.begin(), curve.end(), '\n'), 10) << r.err;
 }
 

@@ -17,7 +17,7 @@ using preload_test::RunChild;
 
 namespace fs = std::filesystem;
 
-ChildResult Cli(const std::vector<std::string>& args) {
+ChildResult CompareCli(const std::vector<std::string>& args) {
   return RunChild(DORVEX_CLI, args, {{"DORVEX_VIRTUAL_DRIVES", ""}}, 120);
 }
 
@@ -76,7 +76,7 @@ TEST_F(CompareTest, ReadsEveryLayout) {
       {rate, rate, {"transfer rate", "Start", "20.6 X", "  rate at "}},
   };
   for (const auto& c : cases) {
-    const ChildResult r = Cli({"compare", c.a.string(), c.b.string()});
+    const ChildResult r = CompareCli({"compare", c.a.string(), c.b.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const std::string& line : c.lines) {
       EXPECT_NE(r.out.find(line), std::string::npos) << c.a << " " << c.b << "\n" << r.out;
@@ -111,13 +111,13 @@ TEST_F(CompareTest, RefusesFilesThatAreNotOursOrDamaged) {
     const fs::path file = Write(c.name, c.text);
     for (const auto& args : {std::vector<std::string>{"compare", file.string(), good.string()},
                              std::vector<std::string>{"compare", good.string(), file.string()}}) {
-      const ChildResult r = Cli(args);
+      const ChildResult r = CompareCli(args);
       EXPECT_EQ(r.exitCode, 1) << c.name;
       EXPECT_EQ(r.out, "") << c.name;
       EXPECT_EQ(r.err, file.string() + c.message + "\n") << c.name;
     }
   }
-  const ChildResult missing = Cli({"compare", (dir_ / "none.csv").string(), good.string()});
+  const ChildResult missing = CompareCli({"compare", (dir_ / "none.csv").string(), good.string()});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("none.csv: cannot be read"), std::string::npos) << missing.err;
 }

@@ -23,7 +23,7 @@ using preload_test::RunChild;
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadJournalOutput(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -128,13 +128,13 @@ TEST_F(JournalTest, AScanKilledHalfWayExportsTheFirstHalfOfItsCsv) {
   const ChildResult exported = Cli({"journal", "export", id, "--csv", (dir_ / "part.csv").string(),
                                     "--raw", (dir_ / "part.raw").string()});
   ASSERT_EQ(exported.exitCode, 0) << exported.err;
-  const std::string full = ReadFile(dir_ / "full.csv");
-  const std::string part = ReadFile(dir_ / "part.csv");
+  const std::string full = ReadJournalOutput(dir_ / "full.csv");
+  const std::string part = ReadJournalOutput(dir_ / "part.csv");
   // At most the last second is lost: at pace 4, a few seconds of the scan at most.
   EXPECT_GE(Lines(part), Lines(full) * 4 / 10);
   EXPECT_LT(Lines(part), Lines(full));
   EXPECT_EQ(part, full.substr(0, part.size()));
-  const std::string raw = ReadFile(dir_ / "part.raw");
+  const std::string raw = ReadJournalOutput(dir_ / "part.raw");
   EXPECT_EQ(raw.rfind("[SETTINGS]\r\nDVD=0\r\nSPEED=Max\r\n", 0), 0u) << raw.substr(0, 80);
   EXPECT_NE(raw.find("[VERDICT]\r\nRESULT=PASS\r\n"), std::string::npos);
 
@@ -155,7 +155,7 @@ TEST_F(JournalTest, FinishedScansKeepABoundedNumberOfJournals) {
   const ChildResult exported = Cli({"journal", "export", journals.back().stem().string(), "--csv",
                                     (dir_ / "last.csv").string()});
   EXPECT_EQ(exported.exitCode, 0) << exported.err;
-  EXPECT_EQ(ReadFile(dir_ / "last.csv"), ReadFile(dir_ / "saved.csv"));
+  EXPECT_EQ(ReadJournalOutput(dir_ / "last.csv"), ReadJournalOutput(dir_ / "saved.csv"));
   const ChildResult missing = Cli({"journal", "export", "no-such-id", "--csv", "x.csv"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("No journal no-such-id"), std::string::npos) << missing.err;

@@ -6,7 +6,7 @@
 namespace dorvex::preload_test {
 namespace {
 
-constexpr char kDrives[] =
+constexpr char kCdromDrives[] =
     "/dev/sr0=cd-r,/dev/sr1=cd-multisession,/dev/sr2=dvd+r-dl,/dev/sr3=empty,/dev/sr4=dvd-rom,"
     "/dev/sg5=cd-r";
 
@@ -48,7 +48,7 @@ TEST(Cdrom, IoctlsAnswerAsTheKernelDoes) {
     SCOPED_TRACE(std::string(c.node) + " " + c.request[0]);
     std::vector<std::string> args{"cdrom", c.node};
     args.insert(args.end(), c.request.begin(), c.request.end());
-    const ChildResult r = Probe(kDrives, args);
+    const ChildResult r = Probe(kCdromDrives, args);
     EXPECT_EQ(r.out.substr(0, std::string(c.expected).size()), c.expected) << r.out << r.err;
   }
 }
@@ -74,7 +74,7 @@ TEST(Cdrom, BlockNodesReadTheDiscIn2048ByteBlocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.node) + " at " + c.offset);
-    const ChildResult r = Probe(kDrives, {"read", c.node, c.offset, c.length});
+    const ChildResult r = Probe(kCdromDrives, {"read", c.node, c.offset, c.length});
     EXPECT_EQ(r.out.substr(0, std::string(c.expected).size()), c.expected) << r.out << r.err;
   }
 }
@@ -82,7 +82,7 @@ TEST(Cdrom, BlockNodesReadTheDiscIn2048ByteBlocks) {
 // A negative pread offset is EINVAL as the kernel gives it; seeks that would pass the largest
 // offset fail with EINVAL and leave the position where it was.
 TEST(Cdrom, OffsetsAtTheEdgesOfTheirRange) {
-  const ChildResult r = Probe(kDrives, {"bounds", "/dev/sr0"});
+  const ChildResult r = Probe(kCdromDrives, {"bounds", "/dev/sr0"});
   EXPECT_EQ(r.out,
             "pread_negative=EINVAL pread_far=0 seek_cur=EINVAL seek_end=EINVAL "
             "position=4096\n")

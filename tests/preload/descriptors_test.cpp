@@ -7,26 +7,28 @@
 namespace dorvex::preload_test {
 namespace {
 
-constexpr char kDrives[] = "/dev/sr0+/dev/sg0=cd-r";
-constexpr char kInquiryAnswer[] = "status=0 masked=0 host=0 driver=0 sb_len_wr=0 resid=0 info=0";
+constexpr char kDescriptorDrives[] = "/dev/sr0+/dev/sg0=cd-r";
+constexpr char kDescriptorInquiryAnswer[] =
+    "status=0 masked=0 host=0 driver=0 sb_len_wr=0 resid=0 info=0";
 
 TEST(Descriptors, DupAndForkKeepTheNode) {
-  const ChildResult r = Probe(kDrives, {"fork", "/dev/sg0"});
+  const ChildResult r = Probe(kDescriptorDrives, {"fork", "/dev/sg0"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // The child's INQUIRY on a copy, its exit status, then the parent's on a dup2 target.
-  const auto answers = LinesWith(r.out, kInquiryAnswer);
+  const auto answers = LinesWith(r.out, kDescriptorInquiryAnswer);
   EXPECT_EQ(answers.size(), 2u) << r.out;
   EXPECT_NE(r.out.find("child_exit=0\n"), std::string::npos) << r.out;
 }
 
 TEST(Descriptors, ExecKeepsAnInheritedNode) {
-  const ChildResult r = Probe(kDrives, {"exec", "/dev/sr0"});
+  const ChildResult r = Probe(kDescriptorDrives, {"exec", "/dev/sr0"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, std::string(kInquiryAnswer).size()), kInquiryAnswer) << r.out;
+  EXPECT_EQ(r.out.substr(0, std::string(kDescriptorInquiryAnswer).size()), kDescriptorInquiryAnswer)
+      << r.out;
 }
 
 TEST(Descriptors, ThreadsShareTheDrive) {
-  const ChildResult r = Probe(kDrives, {"threads", "/dev/sg0", "8"});
+  const ChildResult r = Probe(kDescriptorDrives, {"threads", "/dev/sg0", "8"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "good=400\n");
 }

@@ -6,7 +6,7 @@
 namespace dorvex::preload_test {
 namespace {
 
-constexpr char kDrives[] = "/dev/sr0+/dev/sg0=cd-r,/dev/sr1+/dev/sg1=dvd-rom:dvd-r";
+constexpr char kNodeDrives[] = "/dev/sr0+/dev/sg0=cd-r,/dev/sr1+/dev/sg1=dvd-rom:dvd-r";
 constexpr char kDevice0[] = "/sys/devices/platform/dorvex-vdrive/ata4/host3/target3:0:0/3:0:0:0";
 
 TEST(Nodes, StatReportsBlockAndCharacterDevices) {
@@ -28,14 +28,14 @@ TEST(Nodes, StatReportsBlockAndCharacterDevices) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.path);
-    const ChildResult r = Probe(kDrives, {c.call, c.path});
+    const ChildResult r = Probe(kNodeDrives, {c.call, c.path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.expected) + "\n");
   }
   // Paths that are not configured stay what they are.
-  EXPECT_EQ(Probe(kDrives, {"stat", "/dev/sr2"}).out, "stat=ENOENT\n");
-  EXPECT_EQ(Probe(kDrives, {"stat", "/dev/sr0/x"}).out, "stat=ENOTDIR\n");
-  EXPECT_EQ(Probe(kDrives, {"stat", "/dev/null"}).out, "type=chr rdev=1:3 mode=666\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"stat", "/dev/sr2"}).out, "stat=ENOENT\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"stat", "/dev/sr0/x"}).out, "stat=ENOTDIR\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"stat", "/dev/null"}).out, "type=chr rdev=1:3 mode=666\n");
   EXPECT_EQ(Probe("", {"stat", "/dev/sr0"}).out, "stat=ENOENT\n");
 }
 
@@ -69,36 +69,37 @@ TEST(Nodes, SysfsLinksNameTheAddressAndJoinSrAndSg) {
     const size_t blank = path.find(' ');
     args.push_back(path.substr(0, blank));
     if (blank != std::string::npos) args.push_back(path.substr(blank + 1));
-    const ChildResult r = Probe(kDrives, args);
+    const ChildResult r = Probe(kNodeDrives, args);
     EXPECT_EQ(r.out, c.expected + "\n") << r.err;
   }
-  EXPECT_EQ(Probe(kDrives, {"access", "/sys/block/sr0/device/type", "w"}).out, "access=EACCES\n");
-  EXPECT_EQ(Probe(kDrives, {"readlink", "/dev/sr0"}).out, "readlink=EINVAL\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"access", "/sys/block/sr0/device/type", "w"}).out,
+            "access=EACCES\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"readlink", "/dev/sr0"}).out, "readlink=EINVAL\n");
 }
 
 TEST(Nodes, FoldersListTheirEntries) {
   // d_type: 2 character device, 4 folder, 6 block device, 8 file, 10 link.
-  ChildResult r = Probe(kDrives, {"list", "/sys/class/scsi_generic"});
+  ChildResult r = Probe(kNodeDrives, {"list", "/sys/class/scsi_generic"});
   EXPECT_EQ(r.out, "entry=sg0:10\nentry=sg1:10\n");
-  r = Probe(kDrives, {"list-fd", "/sys/class/scsi_generic/sg1/"});
+  r = Probe(kNodeDrives, {"list-fd", "/sys/class/scsi_generic/sg1/"});
   EXPECT_EQ(r.out, "entry=dev:8\nentry=device:10\nentry=uevent:8\n");
-  r = Probe(kDrives, {"scandir", "/sys/block/sr0/device/"});
+  r = Probe(kNodeDrives, {"scandir", "/sys/block/sr0/device/"});
   EXPECT_NE(r.out.find("entry=block\nentry=device_blocked\nentry=generic\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("entry=rev\nentry=scsi_generic\nentry=state\nentry=type\n"),
             std::string::npos);
   // A real folder keeps its own entries and gains the virtual ones.
-  r = Probe(kDrives, {"list", "/dev"});
+  r = Probe(kNodeDrives, {"list", "/dev"});
   EXPECT_NE(r.out.find("entry=null:2\n"), std::string::npos);
   EXPECT_NE(r.out.find("entry=sg0:2\nentry=sg1:2\n"), std::string::npos);
   EXPECT_NE(r.out.find("entry=sr0:6\nentry=sr1:6\n"), std::string::npos);
-  r = Probe(kDrives, {"glob", "/dev/s[gr]*"});
+  r = Probe(kNodeDrives, {"glob", "/dev/s[gr]*"});
   EXPECT_EQ(r.out, "match=/dev/sg0\nmatch=/dev/sg1\nmatch=/dev/sr0\nmatch=/dev/sr1\n");
-  r = Probe(kDrives, {"glob", "/sys/class/scsi_generic/sg*/device/type"});
+  r = Probe(kNodeDrives, {"glob", "/sys/class/scsi_generic/sg*/device/type"});
   EXPECT_EQ(r.out,
             "match=/sys/class/scsi_generic/sg0/device/type\n"
             "match=/sys/class/scsi_generic/sg1/device/type\n");
-  EXPECT_EQ(Probe(kDrives, {"list", "/dev/sr0"}).out, "opendir=ENOTDIR\n");
+  EXPECT_EQ(Probe(kNodeDrives, {"list", "/dev/sr0"}).out, "opendir=ENOTDIR\n");
 }
 
 TEST(Nodes, OpeningFollowsTheCdromLayer) {
@@ -108,15 +109,15 @@ TEST(Nodes, OpeningFollowsTheCdromLayer) {
     std::vector<std::string> flags;
     const char* expected;
   } cases[] = {
-      {kDrives, "/dev/sr0", {"ro"}, "open=ok flags=0"},
-      {kDrives, "/dev/sr0", {"rw", "nonblock"}, "open=ok flags=802"},
+      {kNodeDrives, "/dev/sr0", {"ro"}, "open=ok flags=0"},
+      {kNodeDrives, "/dev/sr0", {"rw", "nonblock"}, "open=ok flags=802"},
       // Writing to a CD/DVD block device needs O_NONBLOCK (it is not random-writable).
-      {kDrives, "/dev/sr0", {"rw"}, "open=EROFS"},
+      {kNodeDrives, "/dev/sr0", {"rw"}, "open=EROFS"},
       {"/dev/sr0=empty", "/dev/sr0", {"ro"}, "open=ENOMEDIUM"},
       {"/dev/sr0=empty", "/dev/sr0", {"ro", "nonblock"}, "open=ok flags=800"},
-      {kDrives, "/dev/sg0", {"rw"}, "open=ok flags=2"},
-      {kDrives, "/dev/sg0", {"ro", "directory"}, "open=ENOTDIR"},
-      {kDrives, "/sys/block/sr0/device/type", {"rw"}, "open=EACCES"},
+      {kNodeDrives, "/dev/sg0", {"rw"}, "open=ok flags=2"},
+      {kNodeDrives, "/dev/sg0", {"ro", "directory"}, "open=ENOTDIR"},
+      {kNodeDrives, "/sys/block/sr0/device/type", {"rw"}, "open=EACCES"},
       // A SPEC that makes no drive: the node has no device behind it.
       {"/dev/sg0=dvd+q", "/dev/sg0", {"rw"}, "open=ENXIO"},
   };

@@ -11,7 +11,7 @@
 namespace dorvex::preload_test {
 namespace {
 
-constexpr char kDrives[] = "/dev/sr0+/dev/sg0=cd-r";
+constexpr char kPassingDrives[] = "/dev/sr0+/dev/sg0=cd-r";
 constexpr char kInquiryAnswer[] = "status=0 masked=0 host=0 driver=0 sb_len_wr=0 resid=0 info=0";
 
 TEST(PassedDescriptor, StaysTheNodeWithItsOpenFlags) {
@@ -28,7 +28,7 @@ TEST(PassedDescriptor, StaysTheNodeWithItsOpenFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + c.mode);
-    const ChildResult r = Probe(kDrives, {"passfd", c.path, c.mode});
+    const ChildResult r = Probe(kPassingDrives, {"passfd", c.path, c.mode});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(c.stat), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(c.flags), std::string::npos) << r.out;
@@ -62,18 +62,18 @@ TEST_F(LinkFolder, RealLinkToANodeLeadsToIt) {
   for (const auto& [path, type] :
        {std::pair{direct, "type=blk rdev=11:0"}, std::pair{chained, "type=chr rdev=21:0"}}) {
     SCOPED_TRACE(path);
-    const ChildResult st = Probe(kDrives, {"stat", path});
+    const ChildResult st = Probe(kPassingDrives, {"stat", path});
     EXPECT_EQ(st.exitCode, 0) << st.err;
     EXPECT_EQ(st.out.substr(0, std::string(type).size()), type) << st.out;
-    const ChildResult io =
-        Probe(kDrives, {"sgio", path, "rw", "--len", "36", "12", "00", "00", "00", "24", "00"});
+    const ChildResult io = Probe(
+        kPassingDrives, {"sgio", path, "rw", "--len", "36", "12", "00", "00", "00", "24", "00"});
     EXPECT_EQ(io.exitCode, 0) << io.err;
     EXPECT_EQ(io.out.substr(0, std::string(kInquiryAnswer).size()), kInquiryAnswer) << io.out;
   }
   // lstat still sees the link itself, and a link elsewhere stays dangling.
-  const ChildResult own = Probe(kDrives, {"lstat", direct});
+  const ChildResult own = Probe(kPassingDrives, {"lstat", direct});
   EXPECT_EQ(own.out.substr(0, 9), "type=lnk ") << own.out;
-  const ChildResult dangling = Probe(kDrives, {"stat", Link("x::", "/dev/sr7")});
+  const ChildResult dangling = Probe(kPassingDrives, {"stat", Link("x::", "/dev/sr7")});
   EXPECT_NE(dangling.exitCode, 0) << dangling.out;
 }
 

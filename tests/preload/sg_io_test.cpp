@@ -7,7 +7,7 @@
 namespace dorvex::preload_test {
 namespace {
 
-constexpr char kDrives[] = "/dev/sr0+/dev/sg0=cd-r";
+constexpr char kSgIoDrives[] = "/dev/sr0+/dev/sg0=cd-r";
 
 // READ(10) of one block at an LBA given as four hex bytes.
 std::vector<std::string> Read10(const std::string& mode, std::vector<std::string> lba,
@@ -23,7 +23,7 @@ std::vector<std::string> Read10(const std::string& mode, std::vector<std::string
 ChildResult On(const std::string& path, std::vector<std::string> args,
                std::map<std::string, std::string> extra = {}) {
   args[1] = path;
-  return Probe(kDrives, args, std::move(extra));
+  return Probe(kSgIoDrives, args, std::move(extra));
 }
 
 TEST(SgIo, AnswersWithTheWholeHeader) {
@@ -170,7 +170,7 @@ TEST(SgIo, DriverAndScsiLayerRequests) {
     SCOPED_TRACE(std::string(c.node) + " " + c.request[0]);
     std::vector<std::string> args{"ioctl", c.node};
     args.insert(args.end(), c.request.begin(), c.request.end());
-    EXPECT_EQ(Probe(kDrives, args).out, std::string(c.expected) + "\n");
+    EXPECT_EQ(Probe(kSgIoDrives, args).out, std::string(c.expected) + "\n");
   }
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 using testing::FakeLinuxSys;
 
-constexpr const char* kAtaPath =
+constexpr const char* kSrAtaPath =
     "/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sr0";
-constexpr const char* kUsbPath =
+constexpr const char* kSrUsbPath =
     "/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host16/target16:0:0/16:0:0:0/block/"
     "sr1";
 
@@ -27,8 +27,8 @@ class SrBackendTest : public testing::BackendFixture<SrBackend> {};
 
 TEST_F(SrBackendTest, EnumeratesBlockDevicesWithAddressAndBus) {
   sys.dirs["/sys/block"] = {"loop0", "sda"};
-  sys.AddSr("sr1", "../../../16:0:0:0", kUsbPath);
-  sys.AddSr("sr0", "../../../0:0:0:0", kAtaPath);
+  sys.AddSr("sr1", "../../../16:0:0:0", kSrUsbPath);
+  sys.AddSr("sr0", "../../../0:0:0:0", kSrAtaPath);
   sys.AddSr("sr2", "../../../2:0:0:0", "", {ENOMEDIUM, ENOMEDIUM});  // will not open
   sys.AddSr("sr3", "", "/sys/devices/virtual/host9/target9:0:0/9:0:0:0/block/sr3",
             {EACCES, 0});                    // read-only, no address
@@ -96,7 +96,7 @@ TEST_F(SrBackendTest, OpenFallsBackToReadOnly) {
 }
 
 TEST_F(SrBackendTest, VendorOpcodeRefusalKeepsEperm) {
-  sys.AddSr("sr0", "../../../0:0:0:0", kAtaPath);
+  sys.AddSr("sr0", "../../../0:0:0:0", kSrAtaPath);
   sys.sgIo = [](int, sg_io_hdr_t& h) { return h.cmdp[0] == 0xDF ? -EPERM : 0; };
   int error = 0;
   auto channel = backend.Open(backend.Enumerate().at(0), error);

@@ -149,7 +149,7 @@ class BitSettingTest : public QObject {
   }
 };
 
-const RegisterTest<BitSettingTest> kRegistered;
+const RegisterTest<BitSettingTest> kBitSettingTest;
 
 }  // namespace
 }  // namespace dorvex::uitest

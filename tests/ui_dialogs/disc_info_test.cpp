@@ -157,7 +157,7 @@ class DiscInfoTest : public QObject {
   }
 };
 
-const RegisterTest<DiscInfoTest> kRegistered;
+const RegisterTest<DiscInfoTest> kDiscInfoTest;
 
 }  // namespace
 }  // namespace dorvex::uitest

@@ -43,7 +43,7 @@ class DiscLibTest : public QObject {
   }
 };
 
-const RegisterTest<DiscLibTest> kRegistered;
+const RegisterTest<DiscLibTest> kDiscLibTest;
 
 }  // namespace
 }  // namespace dorvex::uitest

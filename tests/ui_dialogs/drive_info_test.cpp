@@ -137,7 +137,7 @@ class DriveInfoTest : public QObject {
   }
 };
 
-const RegisterTest<DriveInfoTest> kRegistered;
+const RegisterTest<DriveInfoTest> kDriveInfoTest;
 
 }  // namespace
 }  // namespace dorvex::uitest

@@ -94,7 +94,7 @@ class RpcTest : public QObject {
   }
 };
 
-const RegisterTest<RpcTest> kRegistered;
+const RegisterTest<RpcTest> kRpcTest;
 
 }  // namespace
 }  // namespace dorvex::uitest

@@ -44,7 +44,7 @@ size_t SampleCount(const TestResults& r) {
 }
 
 // One line per journal, oldest first: ID, start, state, test, samples, drive.
-int RunList() {
+int RunJournalList() {
   const fs::path folder = JournalFolder();
   const auto files = JournalFiles(folder);
   if (files.empty()) {
@@ -115,7 +115,7 @@ std::function<int(Context&)> SetUpJournal(CLI::App& app) {
   auto options = std::make_shared<JournalOptions>();
   auto chosen = std::make_shared<std::function<int()>>();
   app.add_subcommand("list", "The journals, oldest first: ID, start, state, test, samples")
-      ->callback([chosen] { *chosen = RunList; });
+      ->callback([chosen] { *chosen = RunJournalList; });
   CLI::App* exp = app.add_subcommand(
       "export", "Write a journal's samples as the finished test would have: --csv, --raw");
   exp->add_option("ID", options->id, "The journal, as journal list shows it")->required();

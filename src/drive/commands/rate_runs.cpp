@@ -8,7 +8,7 @@ namespace dorvex {
 
 namespace {
 
-constexpr uint32_t kBlockSize = 2048;
+constexpr uint32_t kRunBlockSize = 2048;
 constexpr uint32_t kLeadInBlocks = 32;
 
 // kB/s of a finished run: each 2048-byte block is 2 kB.
@@ -51,7 +51,7 @@ double MeasureReadRate(AtapiDevice& dev, uint32_t startLba, uint32_t commands,
   if (startLba > kLeadInBlocks) Read10(dev, 0, startLba - kLeadInBlocks, kLeadInBlocks, 0);
 
   // Prepared once; only the address changes between commands, so the time is the drive's.
-  const uint32_t length = uint32_t{blocksPerCommand} * kBlockSize;
+  const uint32_t length = uint32_t{blocksPerCommand} * kRunBlockSize;
   if (dev.DataInLength() < length) dev.EnsureDataIn(length);
   Cdb cdb(0x28);
   cdb.PutBE16(7, blocksPerCommand);
@@ -71,7 +71,7 @@ double MeasureReadRate(AtapiDevice& dev, uint32_t startLba, uint32_t commands,
 
 double MeasureWriteRate(AtapiDevice& dev, uint32_t startLba, uint32_t commands, uint16_t payloadSum,
                         bool restamp, uint16_t blocksPerCommand) {
-  const uint32_t length = uint32_t{blocksPerCommand} * kBlockSize;
+  const uint32_t length = uint32_t{blocksPerCommand} * kRunBlockSize;
   if (dev.DataOutLength() < length) dev.EnsureDataOut(length);
   Cdb cdb(0x2A);
   cdb.PutBE16(7, blocksPerCommand);

@@ -6,7 +6,7 @@
 namespace dorvex {
 namespace {
 
-constexpr DvdMediaMakerRow kRows[] = {
+constexpr DvdMediaMakerRow kDvdMakerRows[] = {
     {"AML", "", "AML Technology"},
     {"AUVI", "", "Auvistar Industry Co., Ltd."},
     {"BEALL", "", "BeAll"},
@@ -57,8 +57,8 @@ constexpr DvdMediaMakerRow kRows[] = {
     {"YUDEN", "", "Taiyo Yuden Company Limited"},
 };
 
-constexpr bool RowsAreSound() {
-  for (const DvdMediaMakerRow& row : kRows) {
+constexpr bool DvdMakerRowsAreSound() {
+  for (const DvdMediaMakerRow& row : kDvdMakerRows) {
     if (row.id.empty() || row.id.size() > 8 || row.type.size() > 3 || row.name.empty() ||
         row.name.size() > 47) {
       return false;
@@ -66,8 +66,8 @@ constexpr bool RowsAreSound() {
   }
   return true;
 }
-static_assert(std::size(kRows) == 48);
-static_assert(RowsAreSound());
+static_assert(std::size(kDvdMakerRows) == 48);
+static_assert(DvdMakerRowsAreSound());
 
 std::string_view UpToNul(std::string_view text) {
   return text.substr(0, text.find('\0'));
@@ -76,12 +76,12 @@ std::string_view UpToNul(std::string_view text) {
 }  // namespace
 
 std::span<const DvdMediaMakerRow> DvdMediaMakers() {
-  return kRows;
+  return kDvdMakerRows;
 }
 
 std::optional<std::string_view> FindDvdMediaMaker(std::string_view id) {
   id = UpToNul(id);
-  for (const DvdMediaMakerRow& row : kRows) {
+  for (const DvdMediaMakerRow& row : kDvdMakerRows) {
     if (row.id == id) return row.name;
   }
   return std::nullopt;

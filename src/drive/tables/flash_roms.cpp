@@ -6,7 +6,7 @@
 namespace dorvex {
 namespace {
 
-constexpr FlashRomRow kRows[] = {
+constexpr FlashRomRow kFlashRomRows[] = {
     {0x00, 0x01, "SST(SST25VF040)(Serial)"},
     {0x00, 0x02, "ST (M25P40V6)(Serial)"},
     {0xBF, 0xD8, "SST(SST39LF/VF080)(+3.3V)"},
@@ -96,23 +96,23 @@ constexpr FlashRomRow kRows[] = {
     {0xFF, 0xFF, "Unknown Flash Memory"},
 };
 
-constexpr bool RowsAreSound() {
-  for (const FlashRomRow& row : kRows) {
+constexpr bool FlashRomRowsAreSound() {
+  for (const FlashRomRow& row : kFlashRomRows) {
     if (row.name.empty() || row.name.size() > 39) return false;
   }
   return true;
 }
-static_assert(std::size(kRows) == 87);
-static_assert(RowsAreSound());
+static_assert(std::size(kFlashRomRows) == 87);
+static_assert(FlashRomRowsAreSound());
 
 }  // namespace
 
 std::span<const FlashRomRow> FlashRoms() {
-  return kRows;
+  return kFlashRomRows;
 }
 
 std::string_view FindFlashRom(uint8_t manufacturer, uint8_t device) {
-  for (const FlashRomRow& row : kRows) {
+  for (const FlashRomRow& row : kFlashRomRows) {
     if (row.manufacturer == manufacturer && row.device == device) return row.name;
   }
   return {};

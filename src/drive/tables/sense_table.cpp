@@ -11,7 +11,7 @@ namespace dorvex {
 namespace {
 
 // Texts of the SCSI additional sense code list for each pair, with a few older wordings.
-constexpr SenseRow kRows[] = {
+constexpr SenseRow kSenseRows[] = {
     {"000000", "NO ADDITIONAL SENSE INFORMATION"},
     {"000001", "FILEMARK DETECTED"},
     {"000002", "END-OF-PARTITION/MEDIUM DETECTED"},
@@ -351,8 +351,8 @@ constexpr bool IsKeyChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'N';
 }
 
-constexpr bool RowsAreSound() {
-  for (const SenseRow& row : kRows) {
+constexpr bool SenseRowsAreSound() {
+  for (const SenseRow& row : kSenseRows) {
     if (row.key.size() != 6 || row.text.empty() || row.text.size() > 70) return false;
     for (char c : row.key) {
       if (!IsKeyChar(c)) return false;
@@ -360,8 +360,8 @@ constexpr bool RowsAreSound() {
   }
   return true;
 }
-static_assert(std::size(kRows) == 333);
-static_assert(RowsAreSound());
+static_assert(std::size(kSenseRows) == 333);
+static_assert(SenseRowsAreSound());
 
 void AppendHex(std::string& out, uint8_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -372,7 +372,7 @@ void AppendHex(std::string& out, uint8_t value) {
 }  // namespace
 
 std::span<const SenseRow> SenseTable() {
-  return kRows;
+  return kSenseRows;
 }
 
 std::string DescribeSense(uint8_t key, uint8_t asc, uint8_t ascq) {
@@ -382,7 +382,7 @@ std::string DescribeSense(uint8_t key, uint8_t asc, uint8_t ascq) {
   AppendHex(text, ascq);
   const std::string_view code = text;
   std::string_view description;
-  for (const SenseRow& row : kRows) {
+  for (const SenseRow& row : kSenseRows) {
     if (row.key == code) {
       description = row.text;
       break;

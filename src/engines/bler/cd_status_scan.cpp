@@ -14,7 +14,7 @@ namespace dorvex {
 
 namespace {
 
-constexpr double kWarmUpSeconds = 10.0;
+constexpr double kCdWarmUpSeconds = 10.0;
 
 class StatusScan {
  public:
@@ -61,7 +61,7 @@ void StatusScan::EndSteps() {
 bool StatusScan::WarmUp() {
   HiTimer timer(dev_.GetClock());
   timer.Start(true);
-  for (uint32_t lba = 0; timer.LapSeconds() < kWarmUpSeconds; ++lba) {
+  for (uint32_t lba = 0; timer.LapSeconds() < kCdWarmUpSeconds; ++lba) {
     if (run_.Stopped()) return false;
     ReadCd(dev_, 0, lba, 1, 0, 0, 1, 0, 0, 0, 0);
   }

@@ -22,7 +22,7 @@ namespace dorvex {
 namespace {
 
 constexpr int64_t kEccBlock = 16;
-constexpr double kWarmUpSeconds = 10.0;
+constexpr double kDvdWarmUpSeconds = 10.0;
 constexpr uint16_t kWarmUpBlocks = 32;
 // The layer change starts this many blocks before the end of layer 0 and resumes 16 blocks
 // into layer 1.
@@ -120,7 +120,7 @@ bool DvdScan::WarmUp() {
   HiTimer timer(dev_.GetClock());
   timer.Start(true);
   int64_t i = 0;
-  while (timer.LapSeconds() < kWarmUpSeconds) {
+  while (timer.LapSeconds() < kDvdWarmUpSeconds) {
     if (run_.Stopped()) return false;
     const int64_t lba = p_.startLba + kWarmUpBlocks * i;
     ++i;

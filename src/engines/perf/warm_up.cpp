@@ -12,7 +12,7 @@ namespace dorvex {
 namespace {
 
 constexpr uint16_t kBlocks = 32;
-constexpr double kWarmUpSeconds = 13.0;
+constexpr double kSpinUpSeconds = 13.0;
 constexpr int64_t kMinimumCapacity = 2048;
 // Far more reads than 13 seconds hold, for a clock that stands still.
 constexpr uint64_t kMaxReads = 1'000'000;
@@ -28,7 +28,7 @@ void PerfWarmUp(PerfRun& run) {
       std::max<int64_t>(int64_t{TrackStart(dev, 1)} + TrackSize(dev, 1), kMinimumCapacity);
   int64_t at = 0;
   for (uint64_t reads = 0; reads < kMaxReads; ++reads) {
-    if (run.Stopped() || timer.LapSeconds() > kWarmUpSeconds) return;
+    if (run.Stopped() || timer.LapSeconds() > kSpinUpSeconds) return;
     if (!Read10(dev, 0, static_cast<uint32_t>(at), kBlocks, 0)) {
       at = 0;
       continue;

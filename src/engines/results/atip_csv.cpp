@@ -6,7 +6,7 @@ namespace dorvex {
 
 namespace {
 
-constexpr const char* kEol = "\r\n";
+constexpr const char* kAtipEol = "\r\n";
 
 }  // namespace
 
@@ -19,7 +19,7 @@ std::string AtipCsvText(const SampleList& samples) {
                   static_cast<long>(s.count1), static_cast<long>(s.count2),
                   static_cast<long>(s.count3));
     out += line;
-    out += kEol;
+    out += kAtipEol;
   }
   return out;
 }
@@ -36,7 +36,7 @@ std::string RateCurveCsvText(const std::vector<RatePoint>& points) {
     out += p.label;
     out += ',';
     out += rate;
-    out += kEol;
+    out += kAtipEol;
   }
   return out;
 }

@@ -8,20 +8,20 @@ namespace dorvex {
 
 namespace {
 
-constexpr const char* kEol = "\r\n";
+constexpr const char* kCsvEol = "\r\n";
 
 void AppendLine(std::string& out, const char* format, int32_t a, int32_t b) {
   char line[40];
   std::snprintf(line, sizeof line, format, static_cast<long>(a), static_cast<long>(b));
   out += line;
-  out += kEol;
+  out += kCsvEol;
 }
 
 // position=count lines of one count of a list.
 void AppendSection(std::string& out, const char* name, const SampleList& samples,
                    int32_t ScanSample::*count) {
   out += name;
-  out += kEol;
+  out += kCsvEol;
   for (const ScanSample& s : samples) AppendLine(out, "%ld=%ld", s.position, s.*count);
 }
 
@@ -40,7 +40,7 @@ std::string ErrorRateCsvText(const SampleList& samples, int columns) {
                     static_cast<long>(s.count1));
     }
     out += line;
-    out += kEol;
+    out += kCsvEol;
   }
   return out;
 }
@@ -78,7 +78,7 @@ std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
                              const RawSettings& settings, const Verdict* verdict) {
   std::string out;
   out += "[SETTINGS]";
-  out += kEol;
+  out += kCsvEol;
   const std::pair<const char*, std::string> keys[] = {
       {"DVD", layout.isDvd ? "1" : "0"}, {"SPEED", settings.speed},   {"SUM", settings.sum},
       {"POSUM", settings.poSum},         {"LBAS", settings.lbaStart}, {"LBAE", settings.lbaEnd},
@@ -87,7 +87,7 @@ std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
     out += key;
     out += '=';
     out += value;
-    out += kEol;
+    out += kCsvEol;
   }
   if (layout.isDvd) {
     if (layout.sameSumInterval) {

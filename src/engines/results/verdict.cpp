@@ -9,7 +9,7 @@ namespace dorvex {
 
 namespace {
 
-constexpr const char* kEol = "\r\n";
+constexpr const char* kVerdictEol = "\r\n";
 
 bool Unreadable(const ScanSample& s) {
   return s.count1 == kUnreadableCount || s.count2 == kUnreadableCount;
@@ -105,7 +105,7 @@ void AppendKey(std::string& out, const std::string& key, const std::string& valu
   out += key;
   out += '=';
   out += value;
-  out += kEol;
+  out += kVerdictEol;
 }
 
 template <typename Samples>
@@ -181,7 +181,7 @@ std::vector<std::string> VerdictLines(const Verdict& verdict) {
 
 std::string VerdictRawSection(const Verdict& verdict) {
   std::string out = "[VERDICT]";
-  out += kEol;
+  out += kVerdictEol;
   std::string result = VerdictName(verdict.kind);
   std::transform(result.begin(), result.end(), result.begin(), [](char ch) {
     return ch == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -6,13 +6,13 @@ namespace dorvex::ui {
 
 namespace {
 
-const GridLayout kLayout = {"DiscInfo", "DiscInfo", {497, 391},
-                            {230, 230}, 40,         {"DISCINFO_WIDTH", "DISCINFO_HEIGHT"}};
+const GridLayout kDiscInfoLayout = {"DiscInfo", "DiscInfo", {497, 391},
+                                    {230, 230}, 40,         {"DISCINFO_WIDTH", "DISCINFO_HEIGHT"}};
 
 }  // namespace
 
 TDiscInfo::TDiscInfo(AtapiDevice& dev, SettingsStore& settings, QWidget* parent)
-    : InfoGridDialog(dev, settings, kLayout, parent) {}
+    : InfoGridDialog(dev, settings, kDiscInfoLayout, parent) {}
 
 void TDiscInfo::Query() {
   DiscInfo info = QueryDiscInfo(Device());

@@ -6,13 +6,13 @@ namespace dorvex::ui {
 
 namespace {
 
-const GridLayout kLayout = {"DiscLib",       "DiscLib", {497, 340},
-                            {130, 180, 300}, 32,        {"DISCLIB_WIDTH", "DISCLIB_HEIGHT"}};
+const GridLayout kDiscLibLayout = {"DiscLib",       "DiscLib", {497, 340},
+                                   {130, 180, 300}, 32,        {"DISCLIB_WIDTH", "DISCLIB_HEIGHT"}};
 
 }  // namespace
 
 TDiscLib::TDiscLib(AtapiDevice& dev, SettingsStore& settings, QWidget* parent)
-    : InfoGridDialog(dev, settings, kLayout, parent) {}
+    : InfoGridDialog(dev, settings, kDiscLibLayout, parent) {}
 
 void TDiscLib::Query() {
   const MediaList list = QueryMediaList(Device());

@@ -11,8 +11,8 @@ namespace dorvex::ui {
 
 namespace {
 
-const GridLayout kLayout = {"DriveInfo", "DriveInfo", {497, 391},
-                            {230, 230},  40,          {"DRIVEINFO_WIDTH", "DRIVEINFO_HEIGHT"}};
+const GridLayout kDriveInfoLayout = {
+    "DriveInfo", "DriveInfo", {497, 391}, {230, 230}, 40, {"DRIVEINFO_WIDTH", "DRIVEINFO_HEIGHT"}};
 
 QString StageText(LaserTestStage stage) {
   switch (stage) {
@@ -31,7 +31,7 @@ QString StageText(LaserTestStage stage) {
 }  // namespace
 
 TDriveInfo::TDriveInfo(AtapiDevice& dev, SettingsStore& settings, QWidget* parent)
-    : InfoGridDialog(dev, settings, kLayout, parent) {
+    : InfoGridDialog(dev, settings, kDriveInfoLayout, parent) {
   cmdIOP = new QPushButton(tr("IOP"), this);
   cmdIOP->setObjectName("cmdIOP");
   Buttons()->insertWidget(1, cmdIOP);

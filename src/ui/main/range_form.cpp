@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kMaxLba = 0x7FFFFFFF;
 
-std::string Trim(const std::string& text) {
+std::string TrimBlanks(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -20,7 +20,7 @@ std::string Trim(const std::string& text) {
 
 // Plain decimal digits, at most 9 of them; nothing else.
 std::optional<int64_t> Decimal(const std::string& raw) {
-  const std::string text = Trim(raw);
+  const std::string text = TrimBlanks(raw);
   if (text.empty() || text.size() > 9) return std::nullopt;
   int64_t value = 0;
   for (char c : text) {
@@ -33,7 +33,7 @@ std::optional<int64_t> Decimal(const std::string& raw) {
 }  // namespace
 
 Checked<int32_t> ReadLbaBox(const std::string& raw, const std::string& name) {
-  const std::string trimmed = Trim(raw);
+  const std::string trimmed = TrimBlanks(raw);
   std::string_view text(trimmed);
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
     text.remove_prefix(2);

@@ -11,6 +11,8 @@ namespace dorvex::vdrive::handlers {
 
 namespace {
 
+using M = Media;
+
 constexpr size_t kHeaderLength = 8;  // mode parameter header (10); no block descriptors
 
 enum class PageControl : uint8_t { Current = 0, Changeable = 1, Default = 2, Saved = 3 };
@@ -93,7 +95,6 @@ size_t CapabilitiesPage(Answer& a, size_t at, PageControl pc, const DriveCore& d
   a.U8(at, 0x2A);
   a.U8(at + 1, static_cast<uint32_t>(length - 2));
   if (pc == PageControl::Changeable) return length;
-  using M = Media;
   a.U8(at + 2, (m.Reads(M::CdR) ? 0x01 : 0) | (m.Reads(M::CdRw) ? 0x02 : 0) |
                    (m.Reads(M::CdR) ? 0x04 : 0) | (m.Reads(M::DvdRom) ? 0x08 : 0) |
                    (m.Reads(M::DvdMinusR) ? 0x10 : 0) | (m.Reads(M::DvdRam) ? 0x20 : 0));

@@ -15,9 +15,6 @@ constexpr uint32_t kCdSecondBlocks = 75;
 constexpr uint32_t kEccBlocks = 16;
 // The disc's PI level is per 8 ECC blocks (the usual sum); the drive reports one block.
 constexpr double kPiSumBlocks = 8;
-constexpr double kCdInnerMm = 25.0;
-constexpr double kDvdInnerMm = 24.0;
-constexpr double kOuterMm = 58.0;
 
 }  // namespace
 

@@ -17,12 +17,6 @@ constexpr double kStepBlocks = 2048;
 constexpr int kMaxSteps = 1 << 20;
 // Sub-channel frames a CD drive reads before it trusts their time codes again after a seek.
 constexpr double kTimeCodeLockFrames = 8;
-constexpr double kCdBlocksPerX = 75.0;
-constexpr double kDvdBlocksPerX = kDvdKBpsPerX * 1000.0 / 2048.0;
-
-int64_t Nanos(double seconds) {
-  return static_cast<int64_t>(std::llround(seconds * 1e9));
-}
 
 }  // namespace
 

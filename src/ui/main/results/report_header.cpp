@@ -4,7 +4,7 @@ namespace dorvex::ui {
 
 namespace {
 
-std::string Trim(const std::string& text) {
+std::string TrimSpaces(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -17,11 +17,11 @@ std::string ReportSummaryLine(const SummaryTexts& row) {
 }
 
 std::string ReportDiscLine(const std::string& kindName, const std::string& description) {
-  return Trim(kindName) + " , " + description;
+  return TrimSpaces(kindName) + " , " + description;
 }
 
 std::vector<std::string> ReportHeaderLines(int page, const ReportFacts& f) {
-  std::vector<std::string> lines{"Model : " + Trim(f.model), "Disc : " + f.disc,
+  std::vector<std::string> lines{"Model : " + TrimSpaces(f.model), "Disc : " + f.disc,
                                  "Speed : " + f.speed};
   if (page != 0 && page != 1) return lines;
   const std::string msfRange = "Scanned range : " + f.start.minute + ":" + f.start.second + ":" +
