@@ -249,8 +249,9 @@ class RunTest : public QObject {
     f.whileWriteAsked = [w] { QVERIFY(EjectTray(*w->Device())); };
     f.Find<QAction>("cmdStartTest")->trigger();
     QCOMPARE(f.writeQuestions.size(), 1);
+    // The drive is asked again off the window's thread.
+    QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY(!w->TestRunning());
-    QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains("Nothing was written"), qPrintable(f.messages[0]));
     QCOMPARE(w->LastTestPage(), 127);
   }
