@@ -1,9 +1,11 @@
 // Tests started, watched and stopped from the window on virtual discs: every page, the texts and
 // figures at the end, a stop, a refused start after results, and closing during a test.
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "drive/commands/tray.h"
@@ -237,6 +239,37 @@ class RunTest : public QObject {
     QVERIFY(WaitForEnd(w));
     QCOMPARE(f.Panel(0), QString("Done."));
     QVERIFY(f.Find<ChartView>("chATIP1")->PointCount() > 0);
+  }
+
+  // Start pressed while the window still asks a drive slow to become ready about its disc
+  // follows the answer: the test runs on the disc as described. A start refused then leaves
+  // the disc watcher running.
+  void StartFollowsTheDrivesAnswer() {
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("slow.json");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"drive": {"startUpSeconds": 10}, "disc": "cd-r"})");
+    file.close();
+    for (const bool refused : {false, true}) {
+      WindowFixture f;
+      f.waitForDrive = false;
+      MainWindow* w = f.Open({profile.toStdString()}, 20.0);  // half a second
+      QVERIFY(!w->DriveIdle());
+      ChooseLbaRange(f, 0, refused ? "80000000" : "0", "1000");
+      f.Find<QAction>("cmdStartTest")->trigger();
+      QVERIFY(w->TestRunning());
+      QVERIFY(WaitForEnd(w));
+      if (refused) {
+        QCOMPARE(f.Panel(0), QString("Start LBA is above 7FFFFFFFh."));
+        QCOMPARE(w->LastTestPage(), 127);
+        QVERIFY(w->DiscWatcherActive());
+      } else {
+        QCOMPARE(f.Panel(0), QString("Done."));
+        QCOMPARE(w->CurrentDisc().kind, uint8_t{3});
+        QVERIFY(f.Find<ChartView>("chBLER1")->PointCount() > 0);
+      }
+    }
   }
 
   void DiscTakenOutWhileAskedIsNotWritten() {

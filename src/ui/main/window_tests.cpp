@@ -111,6 +111,8 @@ void MainWindow::StartTest(int perfKind) {
       if (!startPending_) return;  // the window is closing
       startPending_ = false;
       StartTest(perfKind);
+      // The watcher's answer came while the start waited: a refused start keeps it running.
+      if (!TestRunning() && !sizeCheckRunning_ && !checkDisc_.isActive()) checkDisc_.start();
     });
     return;
   }
