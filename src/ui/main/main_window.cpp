@@ -306,7 +306,6 @@ namespace {
 
 // What one tick of the disc watcher found.
 struct TrayLook {
-  bool drive = false;  // a drive is selected
   bool trayOpen = false;
   std::optional<DiscSetup> disc;  // looked at again: the tray was closed since
 };
@@ -326,8 +325,7 @@ void MainWindow::CheckDisc() {
       *device_,
       [setUp](const DriveJob& job) {
         TrayLook look;
-        look.drive = job.dev.CurrentIndex() >= 0;
-        if (!look.drive) return look;
+        if (job.dev.CurrentIndex() < 0) return look;  // no drive selected: nothing to see
         look.trayOpen = TrayOpen(job.dev);
         if (!look.trayOpen && !setUp) {
           job.status("Detecting disc type ...");
