@@ -171,21 +171,22 @@ void MainWindow::FillDriveList() {
 
 void MainWindow::DriveChanged(int entry) {
   if (!device_ || entry < 0) return;
-  LookAtDisc(drives_->itemData(entry).toUInt());
+  // Opening the drive changes what this thread reads of the drive object (its transport, the
+  // drive chosen): not while a job uses it.
+  if (!driveWork_->Idle()) {
+    return driveWork_->WhenIdle([this] { DriveChanged(drives_->currentIndex()); });
+  }
+  // A drive that cannot be opened leaves the window as it was.
+  if (!device_->SelectDrive(drives_->itemData(entry).toUInt())) return;
+  SetupForDisc();
 }
 
 void MainWindow::SetupForDisc() {
   if (!device_) return;
-  LookAtDisc(std::nullopt);
-}
-
-void MainWindow::LookAtDisc(std::optional<uint32_t> select) {
   SetDiscStatus("");
   driveWork_->Run<std::optional<DiscSetup>>(
       *device_,
-      [select](const DriveJob& job) -> std::optional<DiscSetup> {
-        // A drive that cannot be opened leaves the window as it was.
-        if (select && !job.dev.SelectDrive(*select)) return std::nullopt;
+      [](const DriveJob& job) -> std::optional<DiscSetup> {
         if (job.dev.CurrentIndex() < 0) return NoDiscSetup();
         DiscSetup disc = DescribeDisc(job.dev, &job.stop);
         if (job.Stopped()) return std::nullopt;

@@ -127,9 +127,6 @@ class MainWindow : public QMainWindow {
   void DriveChanged(int index);
   void UpdateDriverMenu();
   void AddVirtualDrive();
-  // Selects drive `select` (when given) and describes its disc on the drive's thread; the
-  // pages are set up when the answer comes.
-  void LookAtDisc(std::optional<uint32_t> select);
   void ShowDisc(DiscSetup disc);
   void ApplyDiscSetup();
 
