@@ -81,6 +81,9 @@ struct DriveModel {
   uint16_t bufferKB = 2048;
   double interfaceMBps = 33.3;  // burst rate of the bus (UDMA 2)
   double spinUpSeconds = 1.5;
+  // Drive time the drive is still becoming ready when it is made with a disc in its closed
+  // tray (a drive just powered on, or one slow to wake): 02/04/01 until then. 0: ready at once.
+  double startUpSeconds = 0;
   double trayOpenSeconds = 1.0;
   double trayCloseSeconds = 1.2;
   TrayMechanism tray = TrayMechanism::Working;

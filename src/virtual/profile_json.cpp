@@ -531,7 +531,7 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
                        "readsAtip", "regionControl", "vendorCommands",   "mediaListCommand",
                        "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds",
                        "speeds",    "fullStrokeMs",  "layerJumpMs",      "eventStatus",
-                       "tray"});
+                       "tray",      "startUpSeconds"});
   if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d);
   if (v.contains("vendor")) d.vendor = Text(v["vendor"], At(where, "vendor"), 8);
   if (v.contains("product")) d.product = Text(v["product"], At(where, "product"), 16);
@@ -605,6 +605,10 @@ void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
   }
   if (v.contains("spinUpSeconds"))
     d.spinUpSeconds = Number(v["spinUpSeconds"], At(where, "spinUpSeconds"), 0, kMaxSpinUpSeconds);
+  if (v.contains("startUpSeconds")) {
+    d.startUpSeconds =
+        Number(v["startUpSeconds"], At(where, "startUpSeconds"), 0, kMaxSpinUpSeconds);
+  }
   if (v.contains("speeds")) ReadSpeeds(v["speeds"], At(where, "speeds"), d);
   if (v.contains("fullStrokeMs")) {
     d.fullStrokeMs =

@@ -179,6 +179,53 @@ TEST(TestSession, AReaderFollowsAScanWithoutHoldingItUp) {
   EXPECT_GT(session.Results()->piSamples.size(), 0u);
 }
 
+// Every report as the worker makes it, in order: a status text, or a board's position,
+// progress and first count with how many times the progress was rewritten.
+class EveryReport final : public TestListener {
+ public:
+  std::vector<std::string> reports;
+  void OnStatus(const std::string& text) override { reports.push_back("status " + text); }
+  void OnFigures(const Figures& f) override { reports.push_back(Board(f)); }
+  static std::string Board(const Figures& f) {
+    return "board " + FigureText(f[Display::kPosition]) + " " + FigureText(f[Display::kProgress]) +
+           " " + FigureText(f[Display::kCurrent1]) + " " +
+           std::to_string(f[Display::kProgress].writes);
+  }
+};
+
+// A reader that follows every board (the command line) gets each one the worker published, in
+// order with the status texts, however far behind it reads: here only once the test has ended.
+// Each board says how many rate points the curve had when it was published.
+TEST(TestSession, EveryBoardIsQueuedInOrderWithTheTexts) {
+  TestRequest perf;
+  perf.kind = TestKind::kPerformance;
+  perf.perfKind = PerfTestKind::kTransferRate;
+  const struct {
+    const char* spec;
+    TestRequest request;
+  } cases[] = {{"dvd+r", ErrorRate(ScanRange{0, 0x20000, "0", "20000"})}, {"cd-r", perf}};
+  for (const auto& c : cases) {
+    auto dev = VirtualDevice(c.spec);
+    EveryReport worker;
+    TestSession session(*dev, &worker, SessionEvents::kEveryBoard);
+    ASSERT_TRUE(session.Start(c.request)) << c.spec;
+    ASSERT_TRUE(session.WaitFor(std::chrono::seconds(60))) << c.spec;
+    session.Wait();
+    std::vector<std::string> read;
+    size_t points = 0;
+    for (const TestEvent& e : session.TakeEvents()) {
+      if (e.kind == TestEvent::Kind::kStatus) read.push_back("status " + e.text);
+      if (e.kind != TestEvent::Kind::kFigures) continue;
+      read.push_back(EveryReport::Board(e.figures));
+      EXPECT_GE(e.ratePoints, points) << c.spec;
+      points = e.ratePoints;
+    }
+    EXPECT_GT(read.size(), 100u) << c.spec;
+    EXPECT_EQ(read, worker.reports) << c.spec;
+    EXPECT_EQ(points, session.Results()->ratePoints.size()) << c.spec;
+  }
+}
+
 TEST(Figures, TextsAsTheDisplaysShowThem) {
   const auto text = [](FigureFormat format, double value, int32_t lba = 0) {
     Figures f;

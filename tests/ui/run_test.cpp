@@ -1,9 +1,11 @@
 // Tests started, watched and stopped from the window on virtual discs: every page, the texts and
 // figures at the end, a stop, a refused start after results, and closing during a test.
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "drive/commands/tray.h"
@@ -239,6 +241,37 @@ class RunTest : public QObject {
     QVERIFY(f.Find<ChartView>("chATIP1")->PointCount() > 0);
   }
 
+  // Start pressed while the window still asks a drive slow to become ready about its disc
+  // follows the answer: the test runs on the disc as described. A start refused then leaves
+  // the disc watcher running.
+  void StartFollowsTheDrivesAnswer() {
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("slow.json");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"drive": {"startUpSeconds": 10}, "disc": "cd-r"})");
+    file.close();
+    for (const bool refused : {false, true}) {
+      WindowFixture f;
+      f.waitForDrive = false;
+      MainWindow* w = f.Open({profile.toStdString()}, 20.0);  // half a second
+      QVERIFY(!w->DriveIdle());
+      ChooseLbaRange(f, 0, refused ? "80000000" : "0", "1000");
+      f.Find<QAction>("cmdStartTest")->trigger();
+      QVERIFY(w->TestRunning());
+      QVERIFY(WaitForEnd(w));
+      if (refused) {
+        QCOMPARE(f.Panel(0), QString("Start LBA is above 7FFFFFFFh."));
+        QCOMPARE(w->LastTestPage(), 127);
+        QVERIFY(w->DiscWatcherActive());
+      } else {
+        QCOMPARE(f.Panel(0), QString("Done."));
+        QCOMPARE(w->CurrentDisc().kind, uint8_t{3});
+        QVERIFY(f.Find<ChartView>("chBLER1")->PointCount() > 0);
+      }
+    }
+  }
+
   void DiscTakenOutWhileAskedIsNotWritten() {
     WindowFixture f;
     MainWindow* w = f.Open({"cd-r-blank"});
@@ -249,8 +282,9 @@ class RunTest : public QObject {
     f.whileWriteAsked = [w] { QVERIFY(EjectTray(*w->Device())); };
     f.Find<QAction>("cmdStartTest")->trigger();
     QCOMPARE(f.writeQuestions.size(), 1);
+    // The drive is asked again off the window's thread.
+    QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY(!w->TestRunning());
-    QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains("Nothing was written"), qPrintable(f.messages[0]));
     QCOMPARE(w->LastTestPage(), 127);
   }

@@ -64,12 +64,22 @@ MainWindow* WindowFixture::Open(DriveSource source) {
   window_ = std::make_unique<MainWindow>(std::move(options));
   if (!window_->Start()) return nullptr;
   window_->show();
+  // The first look at the disc runs off the window's thread: the window is ready once it has
+  // answered.
+  if (waitForDrive && !QTest::qWaitFor([this] { return window_->DriveIdle(); }, 120000)) {
+    return nullptr;
+  }
   return window_.get();
 }
 
 void WindowFixture::Close() {
   if (!window_) return;
   window_->close();
+  // A look at the disc under way is stopped first; the window closes once it has returned.
+  if (!window_->TestRunning() &&
+      !QTest::qWaitFor([this] { return !window_->isVisible(); }, 10000)) {
+    qWarning("the window did not close");
+  }
   window_.reset();
   store_->Sync();
 }

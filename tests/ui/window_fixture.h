@@ -22,7 +22,7 @@ class WindowFixture {
   ~WindowFixture();
 
   // A window whose drives are the given virtual drive SPECs (virtual time `pace` times real
-  // time; 0 as fast as possible).
+  // time; 0 as fast as possible), once it has described the disc.
   dorvex::ui::MainWindow* Open(const std::vector<std::string>& specs, double pace = 0.0);
   // A window on a source of the caller's.
   dorvex::ui::MainWindow* Open(dorvex::ui::DriveSource source);
@@ -63,6 +63,7 @@ class WindowFixture {
   QStringList notices;              // every desktop notice
   qint64 longTestMs = 30000;        // a test this long ending unseen gets a notice
   std::string journalFolder;        // where tests are journalled (empty: nowhere)
+  bool waitForDrive = true;         // Open returns once the disc is described (false: at once)
 
  private:
   QTemporaryDir dir_;

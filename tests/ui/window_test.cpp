@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,6 +25,24 @@ namespace {
 // "(k) description" of a CD kind (below 15).
 bool IsCdStatus(const QString& text) {
   return QRegularExpression("^\\(([2-9]|1[0-4])\\) .+\\[").match(text).hasMatch();
+}
+
+// The longest a window may go without a turn of its event loop (see
+// SlowDriveKeepsTheWindowAnswering).
+constexpr qint64 kAnswerMs = 150;
+
+// The longest time between two ticks of a 5 ms timer until `done`; a minute when it never is.
+qint64 LongestGap(const std::function<bool()>& done) {
+  QElapsedTimer since;
+  qint64 longest = 0;
+  QTimer ticks;
+  ticks.setInterval(5);
+  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+  since.start();
+  ticks.start();
+  const bool ended = QTest::qWaitFor(done, 60000);
+  ticks.stop();
+  return ended ? std::max(longest, since.elapsed()) : 60000;
 }
 
 }  // namespace
@@ -128,6 +147,9 @@ class WindowTest : public QObject {
                  {"cmdRPC", "dorvex::ui::TRPC"},
                  {"cmdBitSetting", "dorvex::ui::TBitSetting"}};
     for (const auto& c : cases) {
+      // The pages are set up again after each dialog, off the window's thread: a dialog asked
+      // for meanwhile opens once that is done.
+      QTRY_VERIFY(w->DriveIdle());
       QString opened;
       bool watcherOff = false;
       QTimer::singleShot(0, [&] {
@@ -143,6 +165,7 @@ class WindowTest : public QObject {
       QVERIFY(w->DiscWatcherActive());  // and it runs again afterwards
     }
     // The disc information is queried as the dialog opens.
+    QTRY_VERIFY(w->DriveIdle());
     int rows = 0;
     QTimer::singleShot(0, [&] {
       QWidget* modal = QApplication::activeModalWidget();
@@ -170,8 +193,9 @@ class WindowTest : public QObject {
       QVERIFY(!sg->isChecked() && sr->isChecked());
       QCOMPARE(f.Find<QComboBox>("cboDrives")->count(), 2);
       QCOMPARE(f.Panel(0), QString("Done."));
+      // After the new drive's disc has been described.
       sg->trigger();
-      QCOMPARE(f.Panel(2), QString("Driver : SG"));
+      QTRY_COMPARE(f.Panel(2), QString("Driver : SG"));
       QCOMPARE(f.Find<QComboBox>("cboDrives")->count(), 1);
       // Choosing the transport in use does nothing, not even a status text.
       f.Find<QLabel>("sbarPanel0")->setText("unchanged");
@@ -207,13 +231,55 @@ class WindowTest : public QObject {
     const QString described = f.Panel(1);
     QVERIFY(EjectTray(*w->Device()));
     w->CheckDisc();
-    QCOMPARE(f.Panel(0), QString("Tray ejected."));
+    QTRY_COMPARE(f.Panel(0), QString("Tray ejected."));
     QCOMPARE(f.Panel(1), QString());
+    QTRY_VERIFY(w->DriveIdle());
     QVERIFY(LoadTray(*w->Device()));
     w->CheckDisc();
-    QCOMPARE(f.Panel(0), QString("Ready"));
+    QTRY_COMPARE(f.Panel(0), QString("Ready"));
     QCOMPARE(f.Panel(1), described);
     QVERIFY(w->DiscWatcherActive());
+  }
+
+  // A drive slow to become ready (10 s of its time, run 5 times faster than real time: 2 s)
+  // never holds up the window: while the disc is described at start-up, and while the disc
+  // watcher looks at a disc just loaded, the event loop keeps answering a 5 ms timer. The goal
+  // is a turn at least every 50 ms (20-40 ms between ticks on a loaded machine); the bound
+  // leaves room for a busy machine's scheduling and still fails a window that waits for the
+  // drive, which would not answer for the whole 2 s.
+  void SlowDriveKeepsTheWindowAnswering() {
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("slow.json");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"drive": {"startUpSeconds": 10, "spinUpSeconds": 10}, "disc": "cd-r"})");
+    file.close();
+    WindowFixture f;
+    f.waitForDrive = false;
+    QElapsedTimer wall;
+    wall.start();
+    MainWindow* w = f.Open({profile.toStdString()}, 5.0);
+    QVERIFY(w != nullptr);
+    // The window's first paint is not the drive's doing: measured from when it is shown.
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(200);
+    QVERIFY(!w->DriveIdle());
+    qint64 gap = LongestGap([w] { return w->DriveIdle(); });
+    QVERIFY2(gap < kAnswerMs, qPrintable(QString("the window did not answer for %1 ms").arg(gap)));
+    QVERIFY2(wall.elapsed() >= 1900, "the drive was ready too soon to show anything");
+    QVERIFY(IsCdStatus(f.Panel(1)));
+
+    QVERIFY(EjectTray(*w->Device()));
+    w->CheckDisc();
+    QTRY_COMPARE(f.Panel(0), QString("Tray ejected."));
+    QTRY_VERIFY(w->DriveIdle());
+    QVERIFY(LoadTray(*w->Device()));
+    wall.restart();
+    w->CheckDisc();
+    gap = LongestGap([&f] { return f.Panel(0) == "Ready"; });
+    QVERIFY2(gap < kAnswerMs, qPrintable(QString("the window did not answer for %1 ms").arg(gap)));
+    QVERIFY2(wall.elapsed() >= 1900, "the drive was ready too soon to show anything");
+    QVERIFY(IsCdStatus(f.Panel(1)));
   }
 
   void RefusedStartsLeaveTheWindowIdle_data() {
@@ -309,7 +375,8 @@ class WindowTest : public QObject {
     QVERIFY(!f.Find<QCheckBox>("chkWrite1")->isChecked());
     QVERIFY(f.messages.isEmpty());  // no real-time warning while starting
     drives->setCurrentIndex(0);
-    QCOMPARE(f.Find<QComboBox>("cboSpeed0")->currentText(), QString("Max"));  // -1: out of range
+    // -1: out of range
+    QTRY_COMPARE(f.Find<QComboBox>("cboSpeed0")->currentText(), QString("Max"));
 
     // A speed choice is in the file at once.
     f.Find<QComboBox>("cboSpeed0")->setCurrentIndex(7);

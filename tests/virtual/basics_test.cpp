@@ -3,6 +3,7 @@
 
 #include "drive_fixture.h"
 #include "virtual/builtin_profiles.h"
+#include "virtual/profile_loader.h"
 
 namespace dorvex::vdrive::test {
 namespace {
@@ -46,6 +47,26 @@ TEST(VirtualDriveBasics, LoadSpinsUpThenReportsTheChangeOnce) {
   d.Wait(1.0);
   EXPECT_EQ(d.TestUnitReady(), S(6, 0x28, 0x00));
   EXPECT_EQ(d.TestUnitReady(), kGood);
+}
+
+// A drive made while it is still becoming ready: not ready for its start-up time, then ready
+// with no unit attention (the disc did not change); an empty drive has nothing to spin up.
+TEST(VirtualDriveBasics, StartUpTimeKeepsTheDriveBecomingReady) {
+  std::string error;
+  auto profile =
+      ParseJsonProfile(R"({"drive": {"startUpSeconds": 10}, "disc": "dvd+r"})", "slow.json", error);
+  ASSERT_TRUE(profile) << error;
+  TestDrive d(std::move(*profile));
+  EXPECT_EQ(d.TestUnitReady(), S(2, 0x04, 0x01));
+  d.Wait(9.9);
+  EXPECT_EQ(d.TestUnitReady(), S(2, 0x04, 0x01));
+  d.Wait(0.2);
+  EXPECT_EQ(d.TestUnitReady(), kGood);
+
+  auto empty = ParseJsonProfile(R"({"drive": {"startUpSeconds": 10}})", "empty.json", error);
+  ASSERT_TRUE(empty) << error;
+  TestDrive e(std::move(*empty));
+  EXPECT_EQ(e.TestUnitReady(), S(2, 0x3A, 0x01));
 }
 
 TEST(VirtualDriveBasics, DiscChangeRaisesUnitAttentionThatRequestSenseClears) {

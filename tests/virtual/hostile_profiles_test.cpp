@@ -57,6 +57,7 @@ TEST(HostileProfiles, NumbersOutsideTheirFieldsAreRefused) {
       {R"({"drive": {"speeds": {"cd-r": {"write": [0]}}}})",
        "drive.speeds.cd-r.write[0]: expected a speed above 0 (0.1 X or more)"},
       {R"({"drive": {"spinUpSeconds": 1e30}})", "drive.spinUpSeconds: expected a number from 0 to 86400"},
+      {R"({"drive": {"startUpSeconds": -1}})", "drive.startUpSeconds: expected a number from 0 to 86400"},
       {R"({"drive": {"fullStrokeMs": 1e30}})",
        "drive.fullStrokeMs: expected a number from 0.1 to 10000"},
       {R"({"drive": {"interfaceMBps": 1e-300}})",

@@ -1,5 +1,6 @@
 // dorvex-cli perf: the performance tests (transfer rate and seek times) from the command line.
 // The rate points are printed as they come; the results follow in the form the window shows.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -10,7 +11,7 @@
 #include "cli/cli_context.h"
 #include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
-#include "cli/console/console_listener.h"
+#include "cli/console/console_follower.h"
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
 #include "cli/json/json_document.h"
@@ -52,15 +53,16 @@ std::string FormatPointRate(double value) {
   return text;
 }
 
-// The rate curve, printed as it grows: as text on standard output, or as JSON lines on
-// standard error with --progress=json; not at all with --json alone (the document holds it).
+// The rate curve, printed as it grows (each board says how far it had grown when it was
+// published): as text on standard output, or as JSON lines on standard error with
+// --progress=json; not at all with --json alone (the document holds it).
 class PointPrinter {
  public:
   PointPrinter(const TestSession& session, ProgressLine& line, const OutputOptions& output)
       : session_(session), line_(line), output_(output) {}
-  void PrintNew() {
+  void PrintNew(size_t upTo) {
     const SampleStore<RatePoint>& points = session_.Results()->ratePoints;
-    for (; printed_ < points.size(); ++printed_) {
+    for (; printed_ < std::min(upTo, points.size()); ++printed_) {
       const RatePoint& point = points[printed_];
       if (output_.progressJson) {
         std::cerr << RatePointJson(point) << std::endl;
@@ -218,11 +220,12 @@ int RunPerf(Context& context, const PerfOptions& options) {
                     ProgressLine::OffTerminal::kNothing, output.progressJson);
   status.ShowAbove(line);
   std::optional<PointPrinter> points;
-  ConsoleListener listener(status, line, [&points](const Figures&) { points->PrintNew(); });
-  TestSession session(*dev, &listener);
+  ConsoleFollower follower(
+      status, line, [&points](const TestEvent& board) { points->PrintNew(board.ratePoints); });
+  TestSession session(*dev, nullptr, SessionEvents::kEveryBoard);
   JournalTests(session, *dev);
   points.emplace(session, line, output);
-  interrupts.Run(session, *test);
+  interrupts.Run(session, *test, follower);
   line.Clear();
 
   const TestOutcome& outcome = session.Outcome();

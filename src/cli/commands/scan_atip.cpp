@@ -10,7 +10,7 @@
 #include "cli/commands/scan_group.h"
 #include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
-#include "cli/console/console_listener.h"
+#include "cli/console/console_follower.h"
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
 #include "cli/console/summary_line.h"
@@ -114,10 +114,10 @@ int RunAtip(Context& context, const AtipOptions& options) {
   ProgressLine line([dvd](const Figures& f) { return ProgressText(f, dvd); },
                     ProgressLine::OffTerminal::kEveryPercent, output.progressJson);
   status.ShowAbove(line);
-  ConsoleListener listener(status, line);
-  TestSession session(*dev, &listener);
+  ConsoleFollower follower(status, line);
+  TestSession session(*dev, nullptr, SessionEvents::kEveryBoard);
   JournalTests(session, *dev);
-  interrupts.Run(session, *test);
+  interrupts.Run(session, *test, follower);
   line.Finish();
 
   const TestOutcome& outcome = session.Outcome();

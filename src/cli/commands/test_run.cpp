@@ -29,17 +29,28 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 StopOnInterrupt::StopOnInterrupt()
     : watch_(stopRequested, InterruptKinds::kAnyStop, RepeatedInterrupt::kCaught) {}
 
-void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test) {
+void StopOnInterrupt::Run(TestSession& session, const PreparedTest& test,
+                          ConsoleFollower& follower) {
   InterruptWatch::StartThreadShielded([&] { session.Start(test); });
+  FollowToTheEnd(session, follower, stopRequested);
+}
+
+void FollowToTheEnd(TestSession& session, ConsoleFollower& follower,
+                    const std::atomic<bool>& stop) {
+  // A look 20 times a second: the progress line is drawn at most 10 times a second, and a
+  // slow terminal only makes the looks fewer.
+  constexpr auto kLookEvery = std::chrono::milliseconds(50);
   bool stopping = false;
-  while (!session.WaitFor(std::chrono::milliseconds(100))) {
-    if (stopRequested.load() && !stopping) {
+  while (!session.WaitFor(kLookEvery)) {
+    if (stop.load() && !stopping) {
       stopping = true;
       StopVirtualPacing();
       session.Stop();
     }
+    follower.Follow(session);
   }
   session.Wait();
+  follower.Follow(session);
 }
 
 bool StopRequested() {

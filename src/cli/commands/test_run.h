@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/console/console_follower.h"
 #include "cli/console/status_output.h"
 #include "drive/atapi_device.h"
 #include "engines/results/result_files.h"
@@ -27,12 +28,17 @@ class StopOnInterrupt {
   StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
   // Starts the test with the signals blocked on the session's thread, so they reach the
-  // waiting thread, and waits for its end, forwarding an interrupt as Stop.
-  void Run(TestSession& session, const PreparedTest& test);
+  // waiting thread, and follows it on this thread to its end (`follower` shows what it
+  // reports), forwarding an interrupt as Stop.
+  void Run(TestSession& session, const PreparedTest& test, ConsoleFollower& follower);
 
  private:
   InterruptWatch watch_;
 };
+
+// Follows a started test on this thread until it has ended and everything it reported has been
+// shown; `stop` is looked at between looks (a stop asked for: Stop, and pacing ends).
+void FollowToTheEnd(TestSession& session, ConsoleFollower& follower, const std::atomic<bool>& stop);
 
 // A stop was asked for (by a signal while a StopOnInterrupt lives).
 bool StopRequested();

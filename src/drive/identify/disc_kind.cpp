@@ -93,8 +93,8 @@ uint8_t KindFromAtip(uint8_t subType, bool rewritable) {
   return subType <= 7 ? static_cast<uint8_t>(disc::kCdr + subType) : disc::kUnknown;
 }
 
-uint8_t DetectDiscKind(AtapiDevice& dev) {
-  dev.WaitReady(120);
+uint8_t DetectDiscKind(AtapiDevice& dev, const std::atomic<bool>* stop) {
+  dev.WaitReady(120, stop);
   if (dev.SenseIs(2, 0x3A)) return disc::kNoMedia;
   const uint8_t driveKind = DetectDriveKind(dev);
 

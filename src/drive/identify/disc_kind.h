@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -47,8 +48,9 @@ uint8_t KindFromProfile(uint16_t profile, uint8_t otherwise);
 // The kind of a CD-R/RW from the ATIP's disc sub-type (0..7) and its CD-RW bit.
 uint8_t KindFromAtip(uint8_t subType, bool rewritable);
 
-// The loaded disc's kind; 0 with no disc. Waits up to 120 s for a drive becoming ready.
-uint8_t DetectDiscKind(AtapiDevice& dev);
+// The loaded disc's kind; 0 with no disc. Waits up to 120 s for a drive becoming ready, or
+// until `stop` is set (the kind is then whatever the drive answers at once).
+uint8_t DetectDiscKind(AtapiDevice& dev, const std::atomic<bool>* stop = nullptr);
 std::string CurrentDiscKindName(AtapiDevice& dev);
 // The kind the DVD's book type declares (a book-type setting can change it), 1 when it
 // cannot be read, 0 with no disc.

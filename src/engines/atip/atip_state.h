@@ -4,8 +4,9 @@
 
 namespace dorvex {
 
-// The running state of an ATIP/ADIP scan. The worker writes it; report calls read it on the
-// UI thread while the worker waits, and the front end may read it after completion.
+// The running state of an ATIP/ADIP scan, the worker's own: its report calls turn it into the
+// published figures, which front ends read on their own threads; the session reads the state
+// itself only once the scan has ended.
 struct AtipState {
   uint8_t discKind = 0;
 

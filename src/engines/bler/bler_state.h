@@ -7,8 +7,9 @@
 
 namespace dorvex {
 
-// The running state of an error-rate scan. The worker writes it; report calls read it on the
-// UI thread while the worker waits, and the front end may read it after completion.
+// The running state of an error-rate scan, the worker's own: its report calls turn it into the
+// published figures, which front ends read on their own threads; the session reads the state
+// itself only once the scan has ended.
 struct BlerState {
   uint8_t discKind = 0;
   uint8_t driveKind = 0;

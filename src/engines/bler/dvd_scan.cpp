@@ -174,6 +174,10 @@ DvdScan::Exit DvdScan::Loop() {
       }
       continue;
     }
+    // The drive reports the block it has just played: a block it played while the loop was
+    // busy elsewhere is never counted. So nothing but the scan's own bookkeeping runs between
+    // two reads: reports are published without waiting, and front ends read them on their own
+    // threads (TestListener), whatever their terminal or screen does.
     if (L >= r_ + kEccBlock) {
       if (L + kEccBlock >= p_.endLba) {
         s_.position = static_cast<int32_t>(std::min<int64_t>(L, p_.endLba));

@@ -6,24 +6,28 @@
 #include "engines/frame/event_queue.h"
 #include "engines/frame/figures.h"
 #include "engines/frame/published.h"
+#include "engines/frame/test_results.h"
 
 namespace dorvex {
 
 // What happens in a test besides its figures and samples: a status text (panel 0 of the
-// window's status bar), a change of phase, the end.
+// window's status bar), a change of phase, the end; and, for a front end that follows every
+// report (the command line), each board as published.
 enum class TestPhase { kPreparing, kTesting, kEnded };
 
 struct TestEvent {
-  enum class Kind { kStatus, kPhase };
+  enum class Kind { kStatus, kPhase, kFigures };
   Kind kind = Kind::kStatus;
   std::string text;                         // kStatus
   TestPhase phase = TestPhase::kPreparing;  // kPhase
+  Figures figures;                          // kFigures: the displays as published
+  size_t ratePoints = 0;                    // kFigures: the rate points of the curve by then
 };
 
-// A front end that follows a test as it happens, on the worker's thread (the command line,
-// tests). Its calls must be quick and must never wait for another thread. A window listens only
-// for the phases, to look at once when a test begins and ends; it reads the reporter and the
-// samples on its own timer.
+// Hears a test as it happens, on the worker's thread, between drive commands: whatever it does
+// delays the next command, and a drive that plays on meanwhile is measured less. So front ends
+// never write or wait here; the window only posts itself a look when a test begins and ends,
+// tests record. A front end reads the reporter's figures and events on its own thread.
 class TestListener {
  public:
   virtual ~TestListener() = default;
@@ -48,16 +52,27 @@ class Reporter {
   Figures& Board() { return board_; }
   void Publish() {
     published_.Store(board_);
+    if (boardsOf_ != nullptr) {
+      TestEvent event{TestEvent::Kind::kFigures, {}, TestPhase::kPreparing, board_, 0};
+      event.ratePoints = boardsOf_->ratePoints.size();
+      events_.Push(std::move(event));
+    }
     if (listener_ != nullptr) listener_->OnFigures(board_);
   }
   void Status(const std::string& text) {
-    events_.Push({TestEvent::Kind::kStatus, text, TestPhase::kPreparing});
+    events_.Push({TestEvent::Kind::kStatus, text, TestPhase::kPreparing, {}, 0});
     if (listener_ != nullptr) listener_->OnStatus(text);
   }
   void Phase(TestPhase phase) {
-    events_.Push({TestEvent::Kind::kPhase, {}, phase});
+    events_.Push({TestEvent::Kind::kPhase, {}, phase, {}, 0});
     if (listener_ != nullptr) listener_->OnPhase(phase);
   }
+
+  // Before the worker starts: from now on every Publish also queues the board, with the
+  // count of `results`' rate points at that moment, so a reader on another thread sees every
+  // report in order with the status texts, at its own pace (null: only the latest board).
+  // What nobody has read yet stays queued: the worker never waits for the reader.
+  void QueueBoards(const TestResults* results) { boardsOf_ = results; }
 
   // Any thread: the displays as last published.
   Figures Snapshot() const { return published_.Load(); }
@@ -67,6 +82,7 @@ class Reporter {
 
  private:
   TestListener* listener_;
+  const TestResults* boardsOf_ = nullptr;
   Figures board_;
   Published<Figures> published_;
   EventQueue<TestEvent> events_;

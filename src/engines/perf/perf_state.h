@@ -4,8 +4,8 @@
 
 namespace dorvex {
 
-// The running state of the performance tests. The worker writes it; report calls read it on
-// the UI thread while the worker waits.
+// The running state of the performance tests, the worker's own: its report calls turn it into
+// the published figures, which front ends read on their own threads.
 struct PerfState {
   uint8_t discKind = 0;
 

@@ -53,8 +53,8 @@ bool RanToAnEnd(TestEnd end) {
 
 }  // namespace
 
-TestSession::TestSession(AtapiDevice& dev, TestListener* listener)
-    : dev_(dev), reporter_(listener) {}
+TestSession::TestSession(AtapiDevice& dev, TestListener* listener, SessionEvents events)
+    : dev_(dev), events_(events), reporter_(listener) {}
 
 TestSession::~TestSession() {
   Stop();
@@ -74,6 +74,7 @@ bool TestSession::Launch(std::optional<TestRequest> request, std::optional<Prepa
   if (worker_.joinable()) worker_.join();
   stop_.store(false, std::memory_order_relaxed);
   results_ = std::make_shared<TestResults>();
+  if (events_ == SessionEvents::kEveryBoard) reporter_.QueueBoards(results_.get());
   outcome_ = {};
   journalFile_.clear();
   prepared_ = std::move(test);

@@ -45,17 +45,23 @@ struct TestOutcome {
   std::vector<PerfPartOutcome> perfParts;
 };
 
+// What a front end reads of a running test besides the samples: the latest figures and the
+// status texts and phases (the window, which shows the figures at screen pace), or also every
+// board as published, in order with the texts (the command line, whose lines follow each report).
+enum class SessionEvents { kTextsAndPhases, kEveryBoard };
+
 // Runs one test at a time on a drive, for any front end: the checks before it (with the waits
 // for the drive), the test itself, and its end. Everything runs on the session's own thread;
-// the front end reads the figures, events and samples at its own pace and the test never
-// waits for it. A listener, when given, follows every report on the session's thread (the
-// command line prints from it).
+// the front end reads the figures, events and samples on its own thread at its own pace and the
+// test never waits for it. A listener, when given, hears every report on the session's thread
+// (see TestListener: tests, and the window's wake-up at a test's start and end).
 //
 // Start, Results, Prepared and Outcome belong to the owner's thread; Stop, Running,
 // CurrentFigures and TakeEvents may be called from any thread (TakeEvents by one reader).
 class TestSession {
  public:
-  explicit TestSession(AtapiDevice& dev, TestListener* listener = nullptr);
+  explicit TestSession(AtapiDevice& dev, TestListener* listener = nullptr,
+                       SessionEvents events = SessionEvents::kTextsAndPhases);
   // Stops a running test and waits for its end: the drive leaves its measuring mode first.
   ~TestSession();
   TestSession(const TestSession&) = delete;
@@ -74,8 +80,8 @@ class TestSession {
 
   // The displays as last published.
   Figures CurrentFigures() const { return reporter_.Snapshot(); }
-  // Status texts and phases since the last call; TestPhase::kEnded comes last, once the
-  // outcome is there to read.
+  // Status texts and phases (and boards, with SessionEvents::kEveryBoard) since the last call;
+  // TestPhase::kEnded comes last, once the outcome is there to read.
   std::vector<TestEvent> TakeEvents() { return reporter_.TakeEvents(); }
   // The samples of the last test started (empty before any).
   std::shared_ptr<const TestResults> Results() const { return results_; }
@@ -103,6 +109,7 @@ class TestSession {
   std::unique_ptr<JournalWriter> OpenJournal(const PreparedTest& test);
 
   AtapiDevice& dev_;
+  SessionEvents events_;
   Reporter reporter_;
   std::shared_ptr<TestResults> results_ = std::make_shared<TestResults>();
   std::optional<PreparedTest> prepared_;

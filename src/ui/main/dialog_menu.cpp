@@ -15,7 +15,10 @@
 namespace dorvex::ui {
 
 void MainWindow::OpenDialog(const QString& name) {
-  if (!device_ || device_->CurrentIndex() < 0 || TestRunning()) return;
+  if (!device_ || TestRunning()) return;
+  // The dialogs ask the drive themselves: once the window's own questions are answered.
+  if (!driveWork_->Idle()) return driveWork_->WhenIdle([this, name] { OpenDialog(name); });
+  if (device_->CurrentIndex() < 0) return;
   // The dialogs keep their sizes in the window's store; tests may run without one.
   MemorySettingsStore scratch;
   SettingsStore& store = options_.store != nullptr ? *options_.store : scratch;

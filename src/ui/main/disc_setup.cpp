@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "drive/identify/disc_kind.h"
+#include "drive/identify/disc_state.h"
 #include "drive/identify/identify.h"
 
 namespace dorvex::ui {
@@ -70,10 +72,11 @@ DiscSetup NoDiscSetup() {
   return setup;
 }
 
-DiscSetup DescribeDisc(AtapiDevice& dev) {
+DiscSetup DescribeDisc(AtapiDevice& dev, const std::atomic<bool>* stop) {
   DiscSetup setup;
-  setup.kind = DetectDiscKind(dev);
+  setup.kind = DetectDiscKind(dev, stop);
   setup.isDvd = setup.kind >= 15;
+  setup.blank = setup.kind != disc::kNoMedia && DiscBlank(dev);
   if (!setup.isDvd) {
     setup.speeds = CdSpeedEntries();
     setup.description = CdDescription(dev, setup.kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace dorvex::ui {
 struct DiscSetup {
   uint8_t kind = 0;  // DiscKind, 0 no disc
   bool isDvd = false;
+  bool blank = false;  // nothing recorded yet: the performance test writes it
   uint8_t layers = 0;
   std::string label1 = "C1", label2 = "C2";  // error-rate rows and charts
   std::string grooveTitle1 = "ATER %", grooveTitle2 = "Cont. ATER";
@@ -35,8 +37,8 @@ int SpeedIndexFor(int32_t stored, size_t count);
 // The speed in X of a list entry: 0 for "Max", else the number before the "x".
 float SpeedOfEntry(const std::string& entry);
 
-// Asks the selected drive about its disc.
-DiscSetup DescribeDisc(AtapiDevice& dev);
+// Asks the selected drive about its disc; `stop` ends the wait for a drive becoming ready.
+DiscSetup DescribeDisc(AtapiDevice& dev, const std::atomic<bool>* stop = nullptr);
 // The description of an empty drive, before any drive was asked.
 DiscSetup NoDiscSetup();
 

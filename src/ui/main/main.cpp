@@ -90,10 +90,14 @@ int main(int argc, char** argv) {
     window.OverlayFile(parser.value(o.page).toInt() * 2, parser.value(o.overlay));
   if (parser.isSet(o.screenshot) || parser.isSet(o.report)) {
     // A picture of the window, or its report image, once it is idle: after the test when one
-    // was started.
+    // was started, and once the drive has answered the window's questions about the disc.
     const auto take = [&window, shot = parser.value(o.screenshot), file = parser.value(o.report),
                        shown = parser.value(o.page).toInt()] {
-      QTimer::singleShot(500, &window, [&window, shot, file, shown] {
+      auto* idle = new QTimer(&window);
+      idle->setInterval(500);
+      QObject::connect(idle, &QTimer::timeout, &window, [&window, idle, shot, file, shown] {
+        if (!window.DriveIdle()) return;
+        idle->stop();
         if (!shot.isEmpty() && !window.grab().save(shot)) {
           qWarning("Cannot write %s", qPrintable(shot));
         }
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
         }
         window.close();
       });
+      idle->start();
     };
     if (parser.isSet(o.start)) {
       QObject::connect(&window, &dorvex::ui::MainWindow::TestFinished, &window, take);

@@ -85,6 +85,8 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildStatusBar();
   BuildChartMenus();
   BuildTray();
+  driveWork_ = new DriveWork(this);
+  connect(driveWork_, &DriveWork::StatusText, this, &MainWindow::ShowStatus);
   control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
   control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
@@ -104,6 +106,9 @@ MainWindow::~MainWindow() {
   // A test still running (the window destroyed without a close) stops before the drive goes.
   delete control_;
   control_ = nullptr;
+  // So does a look at the disc (stopped, its answer dropped).
+  delete driveWork_;
+  driveWork_ = nullptr;
 }
 
 bool MainWindow::Start() {
@@ -166,14 +171,39 @@ void MainWindow::FillDriveList() {
 
 void MainWindow::DriveChanged(int entry) {
   if (!device_ || entry < 0) return;
+  // Opening the drive changes what this thread reads of the drive object (its transport, the
+  // drive chosen): not while a job uses it.
+  if (!driveWork_->Idle()) {
+    return driveWork_->WhenIdle([this] { DriveChanged(drives_->currentIndex()); });
+  }
   // A drive that cannot be opened leaves the window as it was.
   if (!device_->SelectDrive(drives_->itemData(entry).toUInt())) return;
   SetupForDisc();
 }
 
 void MainWindow::SetupForDisc() {
+  if (!device_) return;
   SetDiscStatus("");
-  disc_ = device_ && device_->CurrentIndex() >= 0 ? DescribeDisc(*device_) : NoDiscSetup();
+  driveWork_->Run<std::optional<DiscSetup>>(
+      *device_,
+      [](const DriveJob& job) -> std::optional<DiscSetup> {
+        if (job.dev.CurrentIndex() < 0) return NoDiscSetup();
+        DiscSetup disc = DescribeDisc(job.dev, &job.stop);
+        if (job.Stopped()) return std::nullopt;
+        return disc;
+      },
+      [this](std::optional<DiscSetup> disc) {
+        if (disc) {
+          ShowDisc(std::move(*disc));
+        } else {
+          // Not described: the disc watcher looks again.
+          discSetUp_ = false;
+        }
+      });
+}
+
+void MainWindow::ShowDisc(DiscSetup disc) {
+  disc_ = std::move(disc);
   ApplyDiscSetup();
   SetDiscStatus(QString::fromStdString(disc_.DiscStatus()));
   discSetUp_ = true;
@@ -205,7 +235,9 @@ void MainWindow::ApplyDiscSetup() {
 }
 
 void MainWindow::SwitchDriver(TransportMode mode) {
-  if (!device_ || control_->Running()) return;
+  if (!device_ || TestRunning()) return;
+  // The drive object goes away: once the drive has answered the window's last question.
+  if (!driveWork_->Idle()) return driveWork_->WhenIdle([this, mode] { SwitchDriver(mode); });
   const bool wantAspi = mode != TransportMode::Spti;
   if (wantAspi == device_->UsesAspi()) return;
   if (wantAspi && !device_->AspiAvailable()) return;
@@ -244,7 +276,8 @@ void MainWindow::UpdateDriverMenu() {
 }
 
 void MainWindow::AddVirtualDrive() {
-  if (control_->Running()) return;
+  if (TestRunning()) return;
+  if (!driveWork_->Idle()) return driveWork_->WhenIdle([this] { AddVirtualDrive(); });
   const auto spec = options_.dialogs.pickVirtualDrive();
   if (!spec) return;
   std::string error;
@@ -270,24 +303,49 @@ void MainWindow::AddVirtualDrive() {
   UpdateDriverMenu();
 }
 
+namespace {
+
+// What one tick of the disc watcher found.
+struct TrayLook {
+  bool trayOpen = false;
+  std::optional<DiscSetup> disc;  // looked at again: the tray was closed since
+};
+
+}  // namespace
+
 void MainWindow::CheckDisc() {
   checkDisc_.stop();
   // Never while a test or a dialog uses the drive: their commands must not interleave.
-  if (control_->Running() || sizeCheckRunning_) return;
-  if (QApplication::activeModalWidget() != nullptr || !device_ || device_->CurrentIndex() < 0) {
+  if (TestRunning() || sizeCheckRunning_) return;
+  if (QApplication::activeModalWidget() != nullptr || !device_ || !driveWork_->Idle()) {
     checkDisc_.start();
     return;
   }
-  if (TrayOpen(*device_)) {
-    discSetUp_ = false;
-    ShowStatus("Tray ejected.");
-    SetDiscStatus("");
-  } else if (!discSetUp_) {
-    ShowStatus("Detecting disc type ...");
-    SetupForDisc();
-    ShowStatus("Ready");
-  }
-  checkDisc_.start();
+  const bool setUp = discSetUp_;
+  driveWork_->Run<TrayLook>(
+      *device_,
+      [setUp](const DriveJob& job) {
+        TrayLook look;
+        if (job.dev.CurrentIndex() < 0) return look;  // no drive selected: nothing to see
+        look.trayOpen = TrayOpen(job.dev);
+        if (!look.trayOpen && !setUp) {
+          job.status("Detecting disc type ...");
+          look.disc = DescribeDisc(job.dev, &job.stop);
+          if (job.Stopped()) look.disc.reset();
+        }
+        return look;
+      },
+      [this](TrayLook look) {
+        if (look.trayOpen) {
+          discSetUp_ = false;
+          ShowStatus("Tray ejected.");
+          SetDiscStatus("");
+        } else if (look.disc) {
+          ShowDisc(std::move(*look.disc));
+          ShowStatus("Ready");
+        }
+        if (!TestRunning() && !sizeCheckRunning_) checkDisc_.start();
+      });
 }
 
 void MainWindow::SetIdle(bool idle) {
@@ -314,6 +372,18 @@ void MainWindow::DisableControls() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!driveWork_->Idle() && !control_->Running() && !sizeCheckRunning_) {
+    // A look at the disc is under way: it stops, and the window closes once it has.
+    event->ignore();
+    checkDisc_.stop();
+    startPending_ = false;  // a start that waited for the answer does not follow
+    driveWork_->Stop();
+    if (!closeAfterDrive_) {
+      closeAfterDrive_ = true;
+      driveWork_->WhenIdle([this] { close(); });
+    }
+    return;
+  }
   if (control_->Running() || sizeCheckRunning_) {
     event->ignore();
     if (closeAfterTest_) return;

@@ -13,6 +13,7 @@
 #include "system/settings_store.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/drive_source.h"
+#include "ui/main/drive_work.h"
 #include "ui/main/results/report_image.h"
 #include "ui/main/results/save_types.h"
 #include "ui/main/settings_panes.h"
@@ -61,17 +62,22 @@ class MainWindow : public QMainWindow {
   AtapiDevice* Device() const { return device_.get(); }
   const DiscSetup& CurrentDisc() const { return disc_; }
   int LastTestPage() const { return lastTestPage_; }
-  bool TestRunning() const { return control_->Running(); }
+  // A test runs, or a start waits for the drive's answer before it.
+  bool TestRunning() const { return control_->Running() || startPending_; }
   bool DiscWatcherActive() const { return checkDisc_.isActive(); }
+  // No command of the window's own is under way on the drive (looking at the disc, measuring
+  // its size): every answer has reached the window.
+  bool DriveIdle() const { return driveWork_->Idle(); }
   // The title (and tray tip) follow the running test: the window was minimised.
   bool TrayUpdatesActive() const { return updateTray_.isActive(); }
 
   // Operations of the window (also reached from menus and buttons).
+  // Asks the drive about its disc off the window's thread; the pages follow the answer.
   void SetupForDisc();
   void SwitchDriver(TransportMode mode);
   void EnableControls();
   void DisableControls();
-  void CheckDisc();  // one tick of the disc watcher
+  void CheckDisc();  // one tick of the disc watcher (its answer comes later)
   void StartTest(int perfKind = 0);
   void StopTest();
   void CheckDiscSize(int page);
@@ -121,6 +127,7 @@ class MainWindow : public QMainWindow {
   void DriveChanged(int index);
   void UpdateDriverMenu();
   void AddVirtualDrive();
+  void ShowDisc(DiscSetup disc);
   void ApplyDiscSetup();
 
   // Settings.
@@ -129,8 +136,11 @@ class MainWindow : public QMainWindow {
 
   // Tests.
   std::optional<std::string> ReadChoice(int page, int perfKind, TestChoice& choice);
-  // Asks before a test that writes the disc; true when it may start.
-  bool WriteConfirmed(const TestRequest& request);
+  // Asks before a test that writes the disc: false when the user declined; true when it may
+  // start, with `recheck` set when the disc must be looked at again first.
+  bool WriteConfirmed(const TestRequest& request, bool& recheck);
+  // Starts the test the page's choices describe (they have been checked).
+  void LaunchTest(const TestChoice& choice);
   void TestBegins(int page);
   void TestDone();
   void ShowMaxima(int page, const TestResults& results);
@@ -175,13 +185,18 @@ class MainWindow : public QMainWindow {
 
   WindowOptions options_;
   QString idleTitle_;
+  // Used by one thread at a time: the drive work's jobs, a test's session, or this thread
+  // while the work is idle and no test runs (menus that make the drive object again, dialogs).
   std::unique_ptr<AtapiDevice> device_;
+  DriveWork* driveWork_ = nullptr;
+  bool startPending_ = false;  // Start waits for the drive's answer
   WindowSettings settings_;
   DiscSetup disc_;
   bool starting_ = true;
   bool started_ = false;
   bool discSetUp_ = false;
   bool closeAfterTest_ = false;
+  bool closeAfterDrive_ = false;  // closes once the drive has answered
   int lastTestPage_ = 127;
 
   SplashWindow* splash_ = nullptr;
@@ -199,7 +214,6 @@ class MainWindow : public QMainWindow {
   QAction *aspiDriver_ = nullptr, *sptiDriver_ = nullptr;
   QTimer checkDisc_;  // tmrCheckDisc
   bool sizeCheckRunning_ = false;
-  std::atomic<bool> sizeStop_{false};
   TestControl* control_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;  // null where the desktop has no tray
   QTimer updateTray_;

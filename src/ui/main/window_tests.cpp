@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QThread>
 
 #include "drive/identify/disc_kind.h"
 #include "drive/identify/identify.h"
@@ -67,7 +66,7 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
   bool blank = false;
   if (page == 2) {
     // A blank disc is measured by writing it, over the range of the ATER/ADER page.
-    blank = DiscBlank(*device_);
+    blank = disc_.blank;
     group = blank ? settingsPanes_.range1 : settingsPanes_.range0;
   }
   const RangeBoxes boxes = group->Boxes();
@@ -104,7 +103,19 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
 }
 
 void MainWindow::StartTest(int perfKind) {
-  if (!device_ || control_->Running() || sizeCheckRunning_) return;
+  if (!device_ || control_->Running() || sizeCheckRunning_ || startPending_) return;
+  if (!driveWork_->Idle()) {
+    // The drive is answering the disc watcher: the start follows its answer.
+    startPending_ = true;
+    driveWork_->WhenIdle([this, perfKind] {
+      if (!startPending_) return;  // the window is closing
+      startPending_ = false;
+      StartTest(perfKind);
+      // The watcher's answer came while the start waited: a refused start keeps it running.
+      if (!TestRunning() && !sizeCheckRunning_ && !checkDisc_.isActive()) checkDisc_.start();
+    });
+    return;
+  }
   const int page = functions_->currentIndex();
   TestChoice choice;
   if (const auto refusal = ReadChoice(page, perfKind, choice)) {
@@ -114,8 +125,34 @@ void MainWindow::StartTest(int perfKind) {
       Tell(UserDialogs::Icon::kWarning, QString::fromStdString(*refusal));
     return;
   }
+  bool recheck = false;
   // Declined: nothing has changed yet, and nothing does.
-  if (!WriteConfirmed(choice.request)) return;
+  if (!WriteConfirmed(choice.request, recheck)) return;
+  if (!recheck) return LaunchTest(choice);
+  // The user agreed to write the disc that was named, not one put in since: the drive is asked
+  // again, off this thread, before anything is written.
+  startPending_ = true;
+  const uint8_t named = disc_.kind;
+  driveWork_->Run<uint8_t>(
+      *device_, [](const DriveJob& job) { return DetectDiscKind(job.dev, &job.stop); },
+      [this, choice, named](uint8_t kind) {
+        const bool wanted = startPending_;
+        startPending_ = false;
+        if (!wanted) return;
+        if (kind != named) {
+          Tell(UserDialogs::Icon::kWarning,
+               "The disc in the drive changed while you were asked. Nothing was written: start "
+               "the test again to write the new disc.");
+          checkDisc_.start();
+          return;
+        }
+        // The test starts once this answer has been delivered and the drive is free.
+        driveWork_->WhenIdle([this, choice] { LaunchTest(choice); });
+      });
+}
+
+void MainWindow::LaunchTest(const TestChoice& choice) {
+  const int page = choice.page;
   // A blank disc is always written: the box shows it.
   if (page == 2 && choice.request.writeTest) settingsPanes_.write2->setChecked(true);
   DisableControls();
@@ -140,27 +177,21 @@ void MainWindow::StartTest(int perfKind) {
   testClock_.start();
 }
 
-bool MainWindow::WriteConfirmed(const TestRequest& request) {
-  // Only a test that writes asks the drive anything here.
+bool MainWindow::WriteConfirmed(const TestRequest& request, bool& recheck) {
+  recheck = false;
   if (!WritesDisc(request)) return true;
-  const uint8_t kind = DetectDiscKind(*device_);
+  // The disc as the window last described it, which the status bar shows.
   const DriveRecord* drive = device_->CurrentDrive();
   const QString driveName =
       drive != nullptr ? QString::fromStdString(drive->displayName) : drives_->currentText();
-  const QString disc = QString::fromStdString(DiscKindName(kind) + " " + disc_.description);
+  const QString disc = QString::fromStdString(DiscKindName(disc_.kind) + " " + disc_.description);
   const auto question = WriteQuestion(request, driveName.simplified(), disc.simplified());
   if (!question) return true;
   // The disc watcher's commands wait while the question is open.
   checkDisc_.stop();
-  bool write = options_.dialogs.confirmWrite(*question);
-  if (write && DetectDiscKind(*device_) != kind) {
-    // The user agreed to write the disc that was named, not one put in since.
-    Tell(UserDialogs::Icon::kWarning,
-         "The disc in the drive changed while you were asked. Nothing was written: start the "
-         "test again to write the new disc.");
-    write = false;
-  }
+  const bool write = options_.dialogs.confirmWrite(*question);
   if (!write) checkDisc_.start();
+  recheck = write;
   return write;
 }
 
@@ -186,7 +217,8 @@ void MainWindow::TestBegins(int page) {
 
 void MainWindow::StopTest() {
   control_->Stop();
-  sizeStop_ = true;
+  // A size check runs as the drive work's job.
+  if (sizeCheckRunning_) driveWork_->Stop();
 }
 
 void MainWindow::TestDone() {
@@ -207,6 +239,8 @@ void MainWindow::TestDone() {
     boxes.end = MsfOf(control_->Prepared()->range.end);
     group->SetBoxes(boxes);
   }
+  // A test that wrote the disc changed it: the pages follow what it is now.
+  if (control_->Ran() && WritesDisc(choice.request)) SetupForDisc();
   if (page == 0) statusPanes_.scan[0].header->setText("Maximum");
   if (page == 1) statusPanes_.scan[1].header->setText("Max.");
   EnableControls();
@@ -294,35 +328,27 @@ void MainWindow::ShowPage(int page) {
 }
 
 void MainWindow::CheckDiscSize(int page) {
-  if (!device_ || control_->Running() || sizeCheckRunning_) return;
-  // Up to a minute of waiting for the drive: measured off the user-interface thread, with the
-  // window locked and showing that it is busy.
+  if (!device_ || TestRunning() || sizeCheckRunning_) return;
+  // Up to a minute of waiting for the drive: measured off the user-interface thread (after a
+  // look at the disc under way), with the window locked and showing that it is busy.
   sizeCheckRunning_ = true;
-  sizeStop_ = false;
   DisableControls();  // Stop (Esc) ends the wait
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  AtapiDevice* dev = device_.get();
-  auto size = std::make_shared<uint32_t>(0);
-  QThread* worker = QThread::create([this, dev, page, size] {
-    // Status texts of the worker, shown on the user-interface thread.
-    const StatusFunction status = [this](const std::string& text) {
-      QMetaObject::invokeMethod(
-          this, [this, t = QString::fromStdString(text)] { ShowStatus(t); }, Qt::QueuedConnection);
-    };
-    *size = page == 0 ? DetectDiscSize(*dev, status, &sizeStop_)
-                      : DetectDiscRawSize(*dev, status, &sizeStop_);
-  });
-  connect(worker, &QThread::finished, this, [this, worker, page, size] {
-    worker->deleteLater();
-    sizeCheckRunning_ = false;
-    if (*size != 0) {
-      RangeGroup* group = page == 0 ? settingsPanes_.range0 : settingsPanes_.range1;
-      group->SetBoxes(FilledBoxes(group->Boxes(), *size));
-    }
-    EnableControls();
-    if (closeAfterTest_) close();
-  });
-  worker->start();
+  driveWork_->Run<uint32_t>(
+      *device_,
+      [page](const DriveJob& job) {
+        return page == 0 ? DetectDiscSize(job.dev, job.status, &job.stop)
+                         : DetectDiscRawSize(job.dev, job.status, &job.stop);
+      },
+      [this, page](uint32_t size) {
+        sizeCheckRunning_ = false;
+        if (size != 0) {
+          RangeGroup* group = page == 0 ? settingsPanes_.range0 : settingsPanes_.range1;
+          group->SetBoxes(FilledBoxes(group->Boxes(), size));
+        }
+        EnableControls();
+        if (closeAfterTest_) close();
+      });
 }
 
 }  // namespace dorvex::ui

@@ -114,9 +114,9 @@ FileResult MainWindow::WriteResult(int page, SaveType type, const std::filesyste
 std::vector<std::string> MainWindow::ReportLines(int page) {
   ReportFacts f;
   f.model = drives_->currentText().toStdString();
-  // The disc as it is now: a disc taken out shows as none.
-  const DiscSetup disc =
-      device_ && device_->CurrentIndex() >= 0 ? DescribeDisc(*device_) : NoDiscSetup();
+  // The disc as the disc watcher last saw it (the drive is not asked here: a save never waits
+  // for it); a disc taken out shows as none.
+  const DiscSetup disc = discSetUp_ ? disc_ : NoDiscSetup();
   f.disc = ReportDiscLine(DiscKindName(disc.kind), disc.description);
   f.dvd = disc.isDvd;
   f.speed =
