@@ -87,7 +87,9 @@ std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest
 }
 
 void JournalTests(TestSession& session, AtapiDevice& dev) {
-  session.KeepJournals(JournalFolder(), DriveName(dev));
+  const std::filesystem::path folder = JournalFolder();
+  if (folder.empty()) std::cerr << kNoJournalFolder << " No journal is kept of this test.\n";
+  session.KeepJournals(folder, DriveName(dev));
 }
 
 void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool saved) {
