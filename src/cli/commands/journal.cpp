@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cli/cli_context.h"
+#include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
 #include "engines/journal/journal_file.h"
 #include "engines/results/atip_csv.h"
@@ -91,6 +92,7 @@ int RunExport(const JournalOptions& options) {
               << " holds no samples: the test ended before its first; nothing to export.\n";
     return 1;
   }
+  if (!CheckDistinctFiles(options.csv, options.raw)) return 1;
   if (options.csv.empty() && options.raw.empty()) {
     std::cerr << "Name a file to export to: --csv FILE, --raw FILE.\n";
     return 1;
