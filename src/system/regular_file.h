@@ -21,6 +21,8 @@ class RegularFileReader {
   bool Ok() const { return fd_ >= 0; }
   // Why the file was not opened: "a FIFO, not a regular file", "No such file or directory".
   const std::string& Error() const { return error_; }
+  // Whether the file is there but is not a regular file.
+  bool NotRegular() const { return notRegular_; }
   // The file's size when it was opened.
   uint64_t Size() const { return size_; }
   // Reads up to `size` bytes: the count, 0 at the end, -1 on an error (Error() says which).
@@ -29,6 +31,7 @@ class RegularFileReader {
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  bool notRegular_ = false;
   std::string error_;
 };
 

@@ -33,6 +33,7 @@ RegularFileReader::RegularFileReader(const std::filesystem::path& file) {
   }
   if (!S_ISREG(info.st_mode)) {
     error_ = NotRegularFileText(info.st_mode);
+    notRegular_ = true;
     close(fd);
     return;
   }

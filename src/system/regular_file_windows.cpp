@@ -26,6 +26,7 @@ RegularFileReader::RegularFileReader(const std::filesystem::path& file) {
   struct _stat64 info {};
   if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
     error_ = NotRegularFileText(info.st_mode);
+    notRegular_ = true;
     _close(fd);
     return;
   }

@@ -90,5 +90,41 @@ TEST_F(HostileCli, CsvAndRawOnOneFileAreRefusedBeforeTheScan) {
   }
 }
 
+// Texts from outside (an argument, a CSV field or label, a journal's drive) reach the terminal
+// with their control characters as '?': no escape sequence retitles or clears it.
+TEST_F(HostileCli, OutsideTextsReachTheTerminalWithoutControlCharacters) {
+  const std::string esc = "\x1b]0;PWNED\x07\x1b[2J\r";
+  const auto write = [this](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  };
+  const std::string badCount = write("count.csv", "0,5,1\n75," + esc + ",0\n");
+  const std::string curve = write("curve.csv", esc + "0.00G,12.00\n");
+  fs::create_directories(dir_ / "state" / "dorvex");
+  write("state/dorvex/20200101-000000-1.journal",
+        "DORVEX-JOURNAL 2\nKIND=BLER\nDRIVE=" + esc + "\nSAMPLES\nE\x01");
+  write("state/dorvex/20200101-000001-1.journal", "DORVEX-JOURNAL 2\nKIND=" + esc + "\n");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* shown;
+  } cases[] = {
+      {{"--virtual-drive", esc, "list"}, 1, "?]0;PWNED??[2J?"},
+      {{"compare", badCount, curve}, 1, "\"?]0;PWNED??[2J?\" is not a count"},
+      {{"compare", curve, curve}, 0, "?]0;PWNED??[2J?0.00G"},
+      {{"journal", "list"}, 1, "?]0;PWNED??[2J"},  // the CR ends the header line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const ChildResult r = Cli(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    for (const char ch : all) {
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch) << "\n" << all;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dorvex

@@ -15,6 +15,7 @@
 #include "engines/results/atip_csv.h"
 #include "engines/results/result_files.h"
 #include "engines/results/verdict.h"
+#include "system/text.h"
 
 namespace dorvex::cli {
 namespace {
@@ -56,14 +57,14 @@ int RunList() {
     std::string error;
     const std::optional<Journal> j = ReadJournal(file, JournalPart::kSummary, error);
     if (!j) {
-      std::cerr << "Skipped " << file.string() << ": " << error
+      std::cerr << "Skipped " << TerminalText(file.string()) << ": " << TerminalText(error)
                 << " (dorvex-cli journal clear removes every journal).\n";
       allRead = false;
       continue;
     }
-    std::cout << j->id << "  " << j->header.started << "  " << JournalEndName(j->end) << "  "
-              << KindName(j->header.kind, j->header.layout.isDvd) << "  " << j->samples
-              << " samples  " << j->header.drive << "\n";
+    std::cout << TerminalText(j->id) << "  " << TerminalText(j->header.started) << "  "
+              << JournalEndName(j->end) << "  " << KindName(j->header.kind, j->header.layout.isDvd)
+              << "  " << j->samples << " samples  " << TerminalText(j->header.drive) << "\n";
   }
   return allRead ? 0 : 1;
 }
@@ -76,19 +77,21 @@ int RunExport(const JournalOptions& options) {
   const fs::path file = JournalFolder() / (options.id + kJournalSuffix);
   std::error_code missing;
   if (!fs::exists(fs::symlink_status(file, missing))) {
-    std::cerr << "No journal " << options.id << " in " << JournalFolder().string()
+    std::cerr << "No journal " << TerminalText(options.id) << " in "
+              << TerminalText(JournalFolder().string())
               << " (dorvex-cli journal list shows them).\n";
     return 1;
   }
   std::string error;
   const std::optional<Journal> j = ReadJournal(file, JournalPart::kWhole, error);
   if (!j) {
-    std::cerr << "Journal " << options.id << " cannot be exported: " << file.string() << " is "
-              << error << ".\n";
+    std::cerr << "Journal " << TerminalText(options.id)
+              << " cannot be exported: " << TerminalText(file.string()) << " is "
+              << TerminalText(error) << ".\n";
     return 1;
   }
   if (j->samples == 0) {
-    std::cerr << "Journal " << options.id
+    std::cerr << "Journal " << TerminalText(options.id)
               << " holds no samples: the test ended before its first; nothing to export.\n";
     return 1;
   }

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "system/text.h"
+
 namespace dorvex::cli {
 
 bool ReadRangeOption(const std::string& text, std::optional<ScanRange>& range) {
@@ -54,7 +56,7 @@ bool CheckDistinctFiles(const std::string& csv, const std::string& raw) {
       csvFile.parent_path() / ("PO_" + csvFile.filename().string())};
   for (const auto& name : names) {
     if (SameFile(name, raw)) {
-      std::cerr << "--csv " << csv << " and --raw " << raw
+      std::cerr << "--csv " << TerminalText(csv) << " and --raw " << TerminalText(raw)
                 << " would write the same file, one replacing the other: give each its own "
                    "name.\n";
       return false;

@@ -12,6 +12,7 @@
 #include "engines/journal/journal_file.h"
 #include "system/console.h"
 #include "system/pacing_stop.h"
+#include "system/text.h"
 
 namespace dorvex::cli {
 
@@ -99,7 +100,7 @@ void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool sa
 }
 
 bool Saved(const FileResult& result) {
-  if (!result.ok) std::cerr << result.message << "\n";
+  if (!result.ok) std::cerr << TerminalText(result.message) << "\n";
   return result.ok;
 }
 
