@@ -10,6 +10,7 @@
 #include "system/console.h"
 #include "system/error_text.h"
 #include "system/os_info.h"
+#include "system/text.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    // A word that is no command reads as a missing one to the parser: name it instead.
+    if (const std::vector<std::string> extra = app.remaining();
+        !extra.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      std::cerr << "Unknown command \"" << dorvex::TerminalText(extra.front())
+                << "\": dorvex-cli --help lists the commands.\n";
+      return FinishStandardOutput(1);
+    }
     // --help and --version end with 0; every usage error with 1, as documented.
     return FinishStandardOutput(app.exit(e) == 0 ? 0 : 1);
   }

@@ -58,6 +58,13 @@ TEST_F(HostileCli, StandardOutputThatCannotBeWrittenFails) {
   }
 }
 
+// A word that is no command is named as such, not taken for a missing command.
+TEST_F(HostileCli, AnUnknownCommandIsNamed) {
+  const ChildResult r = Cli({"frobnicate"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Unknown command \"frobnicate\": dorvex-cli --help lists the commands.\n");
+}
+
 // Past a file size limit the journal stops growing; the scan ends with its verdict.
 TEST_F(HostileCli, AFileSizeLimitDoesNotKillAScan) {
   const ChildResult r = Shell("ulimit -f 20", "--virtual-drive cd-r scan bler");
