@@ -72,7 +72,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 CC=clang CXX=clang++ configure build/fuzz -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=ON \
   -DDORVEX_TESTS=OFF -DDORVEX_BENCH=OFF -DDORVEX_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-fuzz_targets=(answers_fuzzer profile_fuzzer range_fuzzer ioctl_fuzzer)
+fuzz_targets=(answers_fuzzer profile_fuzzer range_fuzzer ioctl_fuzzer journal_fuzzer saved_scan_fuzzer)
 stage "fuzz: build" cmake --build build/fuzz --target "${fuzz_targets[@]}" -j "$jobs"
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$clock"' EXIT
@@ -89,6 +89,8 @@ fuzz_all() {
   fuzz profile_fuzzer profile 20000
   fuzz range_fuzzer range 200000
   fuzz ioctl_fuzzer ioctl 20000
+  fuzz journal_fuzzer journal 200000
+  fuzz saved_scan_fuzzer saved_scan 200000
 }
 stage "fuzz: runs" fuzz_all
 

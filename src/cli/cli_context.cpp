@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "system/error_text.h"
+#include "system/text.h"
 #include "virtual/virtual_backend.h"
 
 namespace dorvex::cli {
@@ -69,7 +70,7 @@ AtapiDevice* Context::Device() {
     std::string error;
     auto virtualBackend = vdrive::MakeVirtualBackend(specs, options_.pace, error);
     if (!virtualBackend) {
-      std::cerr << "Virtual drive: " << error << "\n";
+      std::cerr << "Virtual drive: " << TerminalText(error) << "\n";
       return nullptr;
     }
     backends.extra.push_back(std::move(virtualBackend));

@@ -1,11 +1,16 @@
 // dorvex-cli: the command-line front end.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "system/console.h"
+#include "system/error_text.h"
 #include "system/os_info.h"
+#include "system/text.h"
 
 namespace {
 
@@ -25,6 +30,21 @@ CLI::Validator PaceCheck() {
         return "expected 0 or a number from 0.01 to 1000000, got '" + text + "'";
       },
       "PACE");
+}
+
+// What was printed must have reached standard output: a full disk or /dev/full is a failure
+// with its reason. A reader that went away on purpose (head) is not.
+int FinishStandardOutput(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+  if (dorvex::StdoutReaderGone()) return status;
+  std::cerr << "dorvex-cli: standard output could not be written ("
+            << (!flushed && error != 0 ? dorvex::SystemErrorText(error) : "a write failed")
+            << "); what it shows is incomplete. Write the output where there is room.\n";
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace
@@ -69,11 +89,23 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // Past a file size limit (ulimit -f) a write fails with EFBIG, which the writer of that file
+  // reports, instead of the signal ending the whole run.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    // A word that is no command reads as a missing one to the parser: name it instead.
+    if (const std::vector<std::string> extra = app.remaining();
+        !extra.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      std::cerr << "Unknown command \"" << dorvex::TerminalText(extra.front())
+                << "\": dorvex-cli --help lists the commands.\n";
+      return FinishStandardOutput(1);
+    }
     // --help and --version end with 0; every usage error with 1, as documented.
-    return app.exit(e) == 0 ? 0 : 1;
+    return FinishStandardOutput(app.exit(e) == 0 ? 0 : 1);
   }
-  return status;
+  return FinishStandardOutput(status);
 }

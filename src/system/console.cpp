@@ -5,6 +5,7 @@
 #define DORVEX_ISATTY _isatty
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,17 @@ bool StdinIsTerminal() {
 
 bool StderrIsTerminal() {
   return DORVEX_ISATTY(2) != 0;
+}
+
+bool StdoutReaderGone() {
+#ifdef _WIN32
+  return false;
+#else
+  struct stat info {};
+  if (fstat(1, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) return false;
+  pollfd output{1, POLLOUT, 0};
+  return poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)) != 0;
+#endif
 }
 
 bool TypedBeforeStop(const std::atomic<bool>& stop) {

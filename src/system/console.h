@@ -9,6 +9,10 @@ namespace dorvex {
 bool StdinIsTerminal();
 bool StderrIsTerminal();
 
+// Whether standard output is a pipe or socket whose reader has gone (a `head` that had
+// enough): its failed writes are then no fault of the program.
+bool StdoutReaderGone();
+
 // Waits until a line typed on the terminal can be read, or `stop` is set (a Ctrl-C caught
 // while a question is open); false when stopped. Off a terminal it does not wait.
 bool TypedBeforeStop(const std::atomic<bool>& stop);

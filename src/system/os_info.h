@@ -13,6 +13,9 @@ class OSInfo {
   bool IsNT() const { return true; }
   // The system's temporary folder, ending in "/" ("\\" on Windows).
   static std::string TempPath();
+  // The user's home folder: $HOME when it is an absolute path, else the one the user database
+  // gives (%USERPROFILE% on Windows); empty when there is none.
+  static std::string HomeFolder();
   // "major.minor.release" of this build (on Windows from the program file's version
   // resource).
   static std::string FileVersion();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ std::string OSInfo::TempPath() {
   }
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   return path;
+}
+
+std::string OSInfo::HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
+  const char* profile = std::getenv("USERPROFILE");
+  return profile != nullptr ? profile : "";
 }
 
 std::string OSInfo::FileVersion() {

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dorvex {
+
+// Text from outside the program (a file's field, a drive's answer, an argument) as it may be
+// printed to a terminal: control characters (C0, DEL, the C1 range) and bytes that are not
+// UTF-8 become '?', so no escape sequence reaches the terminal. Every such text passes here.
+std::string TerminalText(std::string_view text);
 
 // Pads text with fill characters up to width, in front or after; longer text stays as is.
 std::string PadString(const std::string& text, size_t width, char fill, bool inFront);

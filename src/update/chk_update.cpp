@@ -116,6 +116,13 @@ void ChkUpdate::cmdOKClick() {
   ok_->setEnabled(false);
   ended_ = false;
   AddLine("Connecting server ...");
+  if (settings_.server.isEmpty() && !settings_.refusedServer.isEmpty()) {
+    EndWithLines({"Update server refused: \"" + settings_.refusedServer +
+                  "\" is not an https address with a host and without a user name, password, "
+                  "query or fragment. Correct Update_Server in the [Dorvex] section of the "
+                  "settings file."});
+    return;
+  }
   if (settings_.server.isEmpty()) {
     EndWithLines({"No update server: this build was configured without one, and none is set."});
     return;

@@ -12,4 +12,9 @@ QUrl ParseServerAddress(const QString& text) {
   return url;
 }
 
+void SetServerAddress(UpdateSettings& settings, const QString& text) {
+  settings.server = ParseServerAddress(text);
+  settings.refusedServer = settings.server.isEmpty() ? text.trimmed() : QString();
+}
+
 }  // namespace dorvex::update

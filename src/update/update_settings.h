@@ -8,9 +8,10 @@ namespace dorvex::update {
 // Where and how the update check looks. The main window fills it from the settings and the
 // build; the tests fill it for their local server.
 struct UpdateSettings {
-  QUrl server;          // base address, https only; empty: no update server
-  QString caFile;       // extra trusted CA certificates (PEM), added to the system's (tests)
-  QString cacheFolder;  // where verified packages are kept (the user's cache folder)
+  QUrl server;            // base address, https only; empty: no update server
+  QString refusedServer;  // an address that was set but is not one the check may use
+  QString caFile;         // extra trusted CA certificates (PEM), added to the system's (tests)
+  QString cacheFolder;    // where verified packages are kept (the user's cache folder)
   QString runningVersion;
   QString arch = "amd64";
   qint64 maxPackageBytes = 256LL * 1024 * 1024;
@@ -26,5 +27,8 @@ inline constexpr const char* kCaFileSetting = "Update_CaFile";
 // Reads an address: https with a host, no user name or password, no query or fragment; a
 // missing final "/" is added so file names are resolved inside its folder.
 QUrl ParseServerAddress(const QString& text);
+// Takes the address set (the build's or the user's): `server` when it can be used, else
+// `refusedServer`, for the check to say what is wrong with it.
+void SetServerAddress(UpdateSettings& settings, const QString& text);
 
 }  // namespace dorvex::update

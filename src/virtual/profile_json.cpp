@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "system/file_flags.h"
+#include "system/text.h"
 #include "virtual/builtin_profiles.h"
 #include "virtual/measure/defects.h"
 #include "virtual/profile_loader.h"
@@ -40,10 +41,7 @@ constexpr size_t kMaxQuoted = 60;
 
 // A text as an error line shows it: one line, cut to `limit` characters.
 std::string Shown(const std::string& text, size_t limit = kMaxQuoted) {
-  std::string out;
-  for (const char c : text.substr(0, limit)) {
-    out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
-  }
+  std::string out = TerminalText(std::string_view(text).substr(0, limit));
   if (text.size() > limit) out += "...";
   return out;
 }

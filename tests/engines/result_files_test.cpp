@@ -1,9 +1,12 @@
 #include "engines/results/result_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,6 +183,48 @@ TEST_F(ResultFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
   Fill(more.cdSamples, {{150, 5, 6, 0}});
   ASSERT_TRUE(SaveErrorRateCsv(more, {false, true}, kept).ok);
   EXPECT_EQ(ReadFile(dir_ / "other-name.csv"), "150,5,6\r\n");
+}
+
+// A file rewritten in place (it has a second name) when the disk cannot take the new text: a
+// child process limited to 4 KiB of file size stands for the full disk. The old text stays
+// whole; a shorter new text leaves nothing of the old behind it.
+TEST_F(ResultFiles, AnInPlaceRewriteThatCannotFinishKeepsTheOldFile) {
+  const struct {
+    const char* name;
+    size_t oldBytes;
+    int samples;
+    bool ok;
+  } cases[] = {
+      {"larger than the disk takes", 1000, 2000, false},
+      {"shorter than the old text", 3000, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / "hl.csv";
+    fs::remove(dir_ / "other-name.csv");
+    const std::string old(c.oldBytes, 'o');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
+    fs::create_hard_link(file, dir_ / "other-name.csv");
+    TestResults big;
+    for (int i = 0; i < c.samples; ++i) big.cdSamples.push_back({75 * i, i, 0, 0});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      _exit(SaveErrorRateCsv(big, {false, true}, file).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.ok ? 0 : 1);
+    if (c.ok) {
+      EXPECT_EQ(ReadFile(file), "0,0,0\r\n75,1,0\r\n");
+    } else {
+      EXPECT_EQ(ReadFile(file), old);
+    }
+  }
 }
 
 TEST_F(ResultFiles, TheLongestNameTheFileSystemTakesWorks) {

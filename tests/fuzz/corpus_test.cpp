@@ -11,8 +11,10 @@
 
 #include "answer_replay.h"
 #include "ioctl_replay.h"
+#include "journal_replay.h"
 #include "profile_replay.h"
 #include "range_replay.h"
+#include "saved_scan_replay.h"
 
 namespace {
 
@@ -35,10 +37,9 @@ size_t ReplayCorpus(const std::string& name, const Replay& replay) {
 
 TEST(FuzzCorpus, EveryInputReplaysCleanly) {
   const std::pair<const char*, Replay> corpora[] = {
-      {"answers", dorvex::fuzz::ReplayAnswers},
-      {"profile", dorvex::fuzz::ReplayProfile},
-      {"range", dorvex::fuzz::ReplayRangeText},
-      {"ioctl", dorvex::fuzz::ReplayIoctls},
+      {"answers", dorvex::fuzz::ReplayAnswers}, {"profile", dorvex::fuzz::ReplayProfile},
+      {"range", dorvex::fuzz::ReplayRangeText}, {"ioctl", dorvex::fuzz::ReplayIoctls},
+      {"journal", dorvex::fuzz::ReplayJournal}, {"saved_scan", dorvex::fuzz::ReplaySavedScan},
   };
   for (const auto& [name, replay] : corpora) {
     SCOPED_TRACE(name);

@@ -23,6 +23,24 @@ TEST(TimeMath, LbaToMinuteSecondFrameAndBack) {
   }
 }
 
+// The lead-in added to the largest addresses must not wrap round to a negative time.
+TEST(TimeMath, TheLargestAddressesKeepTheirTime) {
+  struct Case {
+    int32_t lba, minute, second, frame;
+  };
+  const Case cases[] = {
+      {2147483647, 477218, 37, 22},
+      {2147483647 - 150, 477218, 35, 22},
+      {2147483647 - 149, 477218, 35, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lba);
+    EXPECT_EQ(LbaMinute(c.lba), c.minute);
+    EXPECT_EQ(LbaSecond(c.lba), c.second);
+    EXPECT_EQ(LbaFrame(c.lba), c.frame);
+  }
+}
+
 TEST(TimeMath, ToBcdTakesTheMagnitude) {
   const std::pair<int32_t, uint8_t> cases[] = {
       {0, 0x00}, {9, 0x09}, {10, 0x10}, {59, 0x59}, {99, 0x99}, {-7, 0x07}, {-42, 0x42},

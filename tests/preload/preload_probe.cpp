@@ -9,8 +9,10 @@
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -385,6 +387,31 @@ int Received(int from) {
   return Inquiry(fd);
 }
 
+// A node's descriptor closed where the library cannot see it (`how`: fclose of an fdopen,
+// close_range, the raw system call), then a plain file opened: it takes the number and must
+// read as itself.
+int ClosedBehind(const std::string& node, const std::string& plain, const std::string& how) {
+  const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return Fail("open");
+  if (how == "fclose") {
+    std::fclose(fdopen(fd, "r"));
+  } else if (how == "close_range") {
+    close_range(static_cast<unsigned>(fd), static_cast<unsigned>(fd), 0);
+  } else {
+    syscall(SYS_close, fd);
+  }
+  const int again = open(plain.c_str(), O_RDONLY);
+  if (again < 0) return Fail("open plain");
+  char text[16] = {};
+  const ssize_t n = read(again, text, sizeof text - 1);
+  struct stat s {};
+  fstat(again, &s);
+  std::printf("reuse=%d read=%zd text=%s regular=%d\n", again == fd ? 1 : 0, n, text,
+              S_ISREG(s.st_mode) ? 1 : 0);
+  close(again);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: preload_probe COMMAND PATH ...\n");
@@ -486,6 +513,26 @@ int Run(int argc, char** argv) {
     const int fd = open(path.c_str(), flags);
     if (fd < 0) return Fail("open");
     std::printf("open=ok flags=%x\n", fcntl(fd, F_GETFL) & (O_ACCMODE | O_NONBLOCK));
+    close(fd);
+  } else if (command == "closed") {
+    return ClosedBehind(path, rest.at(0), rest.at(1));
+  } else if (command == "mmap") {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return Fail("open");
+    void* map = mmap(nullptr, 2048, PROT_READ, MAP_SHARED, fd, 0);
+    std::printf("mmap=%s\n", map == MAP_FAILED ? std::strerror(errno) : "mapped");
+    close(fd);
+  } else if (command == "opath") {
+    const int fd = open(path.c_str(), O_PATH);
+    if (fd < 0) return Fail("open");
+    char byte = 0;
+    const ssize_t n = read(fd, &byte, 1);
+    const int readError = errno;
+    sg_io_hdr_t io{};
+    io.interface_id = 'S';
+    const int rc = ioctl(fd, SG_IO, &io);
+    std::printf("read=%s ioctl=%s\n", n < 0 ? std::strerror(readError) : "ok",
+                rc < 0 ? std::strerror(errno) : "ok");
     close(fd);
   } else if (command == "sgio") {
     const int fd = OpenNode(path, rest.at(0));

@@ -1,6 +1,7 @@
 // The calls that differ between Linux and Windows, as the Linux build answers them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "system/durable_file.h"
 #include "system/error_text.h"
 #include "system/interrupts.h"
+#include "system/process.h"
 
 namespace dorvex {
 namespace {
@@ -77,6 +79,21 @@ TEST(InterruptWatch, ARequestSetsTheFlagAndTheOldHandlingComesBack) {
     EXPECT_TRUE(stop.load());
     std::signal(SIGHUP, SIG_DFL);
   }
+}
+
+// A journal's writer that has ended but is not yet reaped (a zombie) is not running: its
+// journal is offered for recovery.
+TEST(Process, AZombieIsNotRunning) {
+  EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  // Not reaped yet: wait until it has ended.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(ProcessIsRunning(child));
+  waitpid(child, nullptr, 0);
+  EXPECT_FALSE(ProcessIsRunning(child));
 }
 
 }  // namespace

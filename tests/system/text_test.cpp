@@ -44,4 +44,26 @@ TEST(PadString, PadsInFrontOrAfterAndKeepsLongText) {
 }
 
 }  // namespace
+// Whatever bytes come in, what goes to a terminal holds no control character; text in UTF-8
+// passes as it is.
+TEST(TerminalText, ControlCharactersAndBadBytesBecomeQuestionMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PLEXTOR DVDR   PX-716A", "PLEXTOR DVDR   PX-716A"},
+      {"\x1b]0;PWNED\x07", "?]0;PWNED?"},
+      {std::string("a\0b\rc\td\n", 8), "a?b?c?d?"},
+      {"\x7f", "?"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbf", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xbf"},
+      {"\xc2\x9b"
+       "31m",
+       "?31m"},  // C1 CSI in UTF-8
+      {"\x9b"
+       "31m",
+       "?31m"},                 // a lone C1 byte
+      {"\xc3", "?"},            // cut sequence
+      {"\xc0\xaf", "??"},       // overlong
+      {"\xed\xa0\x80", "???"},  // surrogate
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(TerminalText(in), out) << in;
+}
+
 }  // namespace dorvex

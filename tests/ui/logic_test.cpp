@@ -1,15 +1,22 @@
 // The window's logic without widgets: reading the range and sum boxes, and the stored choices.
+#include <sys/stat.h>
+
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "drive/identify/disc_state.h"
 #include "engines/session/prepare_test.h"
+#include "ui/dialogs/prompter.h"
 #include "ui/main/column_font.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/range_form.h"
+#include "ui/main/user_dialogs.h"
 #include "ui/main/window_settings.h"
 #include "ui/main/write_confirmation.h"
 #include "virtual/virtual_backend.h"
@@ -260,6 +267,54 @@ class LogicTest : public QObject {
     for (const char* line : {"iiiiiiii", "        ", "00000000", "--------", "llllllll"}) {
       QCOMPARE(metrics.horizontalAdvance(line), wide);
     }
+  }
+
+  // A settings path that is there but is no regular file (a FIFO, through a link, or a folder)
+  // is neither read (a FIFO would hold the window up) nor replaced: the settings live in memory
+  // and the refusal says why.
+  void SettingsPathThatIsNoRegularFileIsLeftAlone() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    QVERIFY(QFile::link(fifo, dir.filePath("link.ini")));
+    QVERIFY(QDir(dir.path()).mkdir("folder.ini"));
+    for (const char* name : {"fifo.ini", "link.ini", "folder.ini"}) {
+      const QString path = dir.filePath(name);
+      QtSettingsStore store(path);
+      QVERIFY2(store.Refusal().contains("not a regular file"), name);
+      QVERIFY(store.WriteInt(kAppKey, "LAST_DRIVE", 3));
+      int32_t value = 0;
+      QVERIFY(store.ReadInt(kAppKey, "LAST_DRIVE", value));
+      QCOMPARE(value, 3);
+      store.Sync();
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    QVERIFY(QFileInfo(dir.filePath("link.ini")).isSymLink());
+    QVERIFY(QFileInfo(dir.filePath("folder.ini")).isDir());
+  }
+
+  // The message boxes carry texts from outside (a drive's identity, a journal's fields): markup
+  // in them shows as the characters it is, never as a heading, a link or an image.
+  void MessageBoxesShowTheirTextPlain() {
+    const QString markup = "<h1>Drive</h1><a href=\"x\">link</a><img src=\"x.png\">";
+    UserDialogs dialogs;
+    dialogs.FillDefaults(nullptr, nullptr);
+    QList<Qt::TextFormat> seen;
+    const auto close = [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->textFormat();
+      box->done(0);
+    };
+    QTimer::singleShot(0, close);
+    dialogs.show(UserDialogs::Icon::kError, markup);
+    QTimer::singleShot(0, close);
+    dialogs.ask(markup);
+    QTimer::singleShot(0, close);
+    DefaultPrompter().Warn(nullptr, "Dorvex", markup);
+    const std::unique_ptr<QMessageBox> write(NewWriteConfirmationBox(nullptr, markup));
+    seen << write->textFormat();
+    QCOMPARE(seen, QList<Qt::TextFormat>(4, Qt::PlainText));
   }
 
   void NumbersIgnoreTheLocale() {

@@ -211,6 +211,22 @@ class OverlayTest : public QObject {
     QVERIFY(!f.Find<ChartView>("chATIP2")->ShowsSavedScan());
     QVERIFY(f.Find<ChartView>("chBLER1")->ShowsSavedScan());
   }
+
+  // A chart number from outside (dorvex --page -1 --overlay FILE) that names no chart: the
+  // file goes to the page of its kind.
+  void ChartsThatDoNotExistTakeTheFilesPage() {
+    QTemporaryDir dir;
+    const QString cd = Write(dir, "cd.csv", CdCsv());
+    WindowFixture f;
+    MainWindow* window = f.Open({"cd-r"});
+    for (const int chart : {-2, -1, 7, 1000}) {
+      window->ShowPage(chart / 2);
+      window->OverlayFile(chart, cd);
+      QVERIFY(f.messages.isEmpty());
+      QCOMPARE(f.Find<QTabWidget>("pgFun")->currentIndex(), 0);
+      QCOMPARE(f.Find<ChartView>("chBLER1")->SavedScanBars().size(), size_t(20));
+    }
+  }
 };
 
 QTEST_MAIN(OverlayTest)

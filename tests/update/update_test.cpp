@@ -270,9 +270,22 @@ class UpdateTest : public QObject {
 
   void noServerConfigured() {
     UpdateSettings settings = Settings();
-    settings.server = ParseServerAddress("http://example.org/");
+    SetServerAddress(settings, "");
     const Outcome out = Run(settings);
     QVERIFY2(out.memo.contains("No update server"), qPrintable(out.memo));
+  }
+
+  // An address that is set but refused is named with what is wrong, not taken for none.
+  void refusedServerIsNamed() {
+    for (const char* text :
+         {"http://example.org/", "https://user:pw@example.org/", "https://example.org/?q"}) {
+      UpdateSettings settings = Settings();
+      SetServerAddress(settings, text);
+      const Outcome out = Run(settings);
+      QVERIFY2(out.memo.contains(QString("Update server refused: \"") + text + "\""),
+               qPrintable(out.memo));
+      QVERIFY(!out.memo.contains("configured without"));
+    }
   }
 };
 

@@ -66,7 +66,7 @@ class SideBySide {
       std::string line =
           PadString(r[0], first + 2, ' ', false) + PadString(r[1], second + 2, ' ', false) + r[2];
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      std::cout << line << "\n";
+      std::cout << TerminalText(line) << "\n";
     }
   }
 
@@ -179,8 +179,8 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
   std::cout << "Where they differ most:\n";
   for (const Difference& d : diffs) {
     if (!d.stretch) {
-      std::cout << "  " << d.count << " at " << d.label << ": " << FormatRate(d.a) << " X against "
-                << FormatRate(d.b) << " X\n";
+      std::cout << "  " << d.count << " at " << TerminalText(d.label) << ": " << FormatRate(d.a)
+                << " X against " << FormatRate(d.b) << " X\n";
       continue;
     }
     const CountFigures probe{d.count};
@@ -261,12 +261,12 @@ int RunCompare(Context& context, const CompareOptions& options) {
   std::string error;
   const std::optional<SavedScan> a = ReadSavedScan(options.first, error, kCompareReader);
   if (!a) {
-    std::cerr << error << ".\n";
+    std::cerr << TerminalText(error) << ".\n";
     return 1;
   }
   const std::optional<SavedScan> b = ReadSavedScan(options.second, error, kCompareReader);
   if (!b) {
-    std::cerr << error << ".\n";
+    std::cerr << TerminalText(error) << ".\n";
     return 1;
   }
   const ScanSummary first = Summarise(*a);

@@ -9,11 +9,13 @@
 #include <system_error>
 
 #include "cli/cli_context.h"
+#include "cli/commands/test_options.h"
 #include "cli/commands/test_run.h"
 #include "engines/journal/journal_file.h"
 #include "engines/results/atip_csv.h"
 #include "engines/results/result_files.h"
 #include "engines/results/verdict.h"
+#include "system/text.h"
 
 namespace dorvex::cli {
 namespace {
@@ -38,37 +40,62 @@ const char* KindName(TestKind kind, bool dvd) {
   return "performance test";
 }
 
-size_t SampleCount(const TestResults& r) {
-  return r.cdSamples.size() + r.dvdSamples.size() + r.piSamples.size() + r.pifSamples.size() +
-         r.atipSamples.size() + r.ratePoints.size();
-}
-
 // One line per journal, oldest first: ID, start, state, test, samples, drive.
 int RunJournalList() {
   const fs::path folder = JournalFolder();
+  if (folder.empty()) {
+    std::cerr << kNoJournalFolder << "\n";
+    return 1;
+  }
   const auto files = JournalFiles(folder);
   if (files.empty()) {
     std::cout << "No journals in " << folder.string() << ".\n";
     return 0;
   }
+  bool allRead = true;
   for (const fs::path& file : files) {
-    const std::optional<Journal> j = ReadJournal(file);
-    if (!j) continue;
-    std::cout << j->id << "  " << j->header.started << "  " << JournalEndName(j->end) << "  "
-              << KindName(j->header.kind, j->header.layout.isDvd) << "  "
-              << SampleCount(*j->results) << " samples  " << j->header.drive << "\n";
+    std::string error;
+    const std::optional<Journal> j = ReadJournal(file, JournalPart::kSummary, error);
+    if (!j) {
+      std::cerr << "Skipped " << TerminalText(file.string()) << ": " << TerminalText(error)
+                << " (dorvex-cli journal clear removes every journal).\n";
+      allRead = false;
+      continue;
+    }
+    std::cout << TerminalText(j->id) << "  " << TerminalText(j->header.started) << "  "
+              << JournalEndName(j->end) << "  " << KindName(j->header.kind, j->header.layout.isDvd)
+              << "  " << j->samples << " samples  " << TerminalText(j->header.drive) << "\n";
   }
-  return 0;
+  return allRead ? 0 : 1;
 }
 
 int RunExport(const JournalOptions& options) {
+  if (JournalFolder().empty()) {
+    std::cerr << kNoJournalFolder << "\n";
+    return 1;
+  }
   const fs::path file = JournalFolder() / (options.id + kJournalSuffix);
-  const std::optional<Journal> j = ReadJournal(file);
-  if (!j) {
-    std::cerr << "No journal " << options.id << " in " << JournalFolder().string()
+  std::error_code missing;
+  if (!fs::exists(fs::symlink_status(file, missing))) {
+    std::cerr << "No journal " << TerminalText(options.id) << " in "
+              << TerminalText(JournalFolder().string())
               << " (dorvex-cli journal list shows them).\n";
     return 1;
   }
+  std::string error;
+  const std::optional<Journal> j = ReadJournal(file, JournalPart::kWhole, error);
+  if (!j) {
+    std::cerr << "Journal " << TerminalText(options.id)
+              << " cannot be exported: " << TerminalText(file.string()) << " is "
+              << TerminalText(error) << ".\n";
+    return 1;
+  }
+  if (j->samples == 0) {
+    std::cerr << "Journal " << TerminalText(options.id)
+              << " holds no samples: the test ended before its first; nothing to export.\n";
+    return 1;
+  }
+  if (!CheckDistinctFiles(options.csv, options.raw)) return 1;
   if (options.csv.empty() && options.raw.empty()) {
     std::cerr << "Name a file to export to: --csv FILE, --raw FILE.\n";
     return 1;
@@ -101,6 +128,10 @@ int RunExport(const JournalOptions& options) {
 }
 
 int RunClear() {
+  if (JournalFolder().empty()) {
+    std::cerr << kNoJournalFolder << "\n";
+    return 1;
+  }
   size_t removed = 0;
   for (const fs::path& file : JournalFiles(JournalFolder())) {
     std::error_code ec;

@@ -139,6 +139,7 @@ void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOut
 }
 
 int RunBler(Context& context, const BlerOptions& options) {
+  if (!CheckDistinctFiles(options.csv, options.raw)) return 1;
   const auto speed = ReadSpeedOption(options.speed);
   if (!speed) return 1;
   TestRequest request;

@@ -12,6 +12,7 @@
 #include "engines/journal/journal_file.h"
 #include "system/console.h"
 #include "system/pacing_stop.h"
+#include "system/text.h"
 
 namespace dorvex::cli {
 
@@ -98,7 +99,9 @@ std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest
 }
 
 void JournalTests(TestSession& session, AtapiDevice& dev) {
-  session.KeepJournals(JournalFolder(), DriveName(dev));
+  const std::filesystem::path folder = JournalFolder();
+  if (folder.empty()) std::cerr << kNoJournalFolder << " No journal is kept of this test.\n";
+  session.KeepJournals(folder, DriveName(dev));
 }
 
 void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool saved) {
@@ -108,7 +111,7 @@ void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool sa
 }
 
 bool Saved(const FileResult& result) {
-  if (!result.ok) std::cerr << result.message << "\n";
+  if (!result.ok) std::cerr << TerminalText(result.message) << "\n";
   return result.ok;
 }
 

@@ -62,6 +62,9 @@ std::optional<PreparedTest> PrepareOnConsole(AtapiDevice& dev, const TestRequest
 
 // Journals the session's tests in the user's state folder under the drive's name.
 void JournalTests(TestSession& session, AtapiDevice& dev);
+// Said when neither XDG_STATE_HOME nor a home folder gives the journals a place.
+inline constexpr const char* kNoJournalFolder =
+    "No folder for the scan journals: set HOME or XDG_STATE_HOME to an absolute path.";
 // Removes the last test's journal once the files the user asked for are written: they hold
 // all it holds. A test whose files were not asked for, or not written, keeps its journal.
 void ForgetJournalWhenSaved(const TestSession& session, bool filesAsked, bool saved);

@@ -9,6 +9,12 @@ namespace {
 constexpr int32_t kFramesPerSecond = 75;
 constexpr int32_t kFramesPerMinute = 60 * kFramesPerSecond;
 constexpr int32_t kLeadInFrames = 2 * kFramesPerSecond;  // LBA 0 is 00:02:00
+
+// The frames from 00:00:00, in 64 bits: the lead-in added to the largest LBA overflows 32.
+int64_t FramesOf(int32_t lba) {
+  return int64_t{lba} + kLeadInFrames;
+}
+
 }  // namespace
 
 int32_t MsfToLba(int32_t minute, int32_t second, int32_t frame) {
@@ -16,18 +22,19 @@ int32_t MsfToLba(int32_t minute, int32_t second, int32_t frame) {
 }
 
 int32_t LbaFrame(int32_t lba) {
-  return (lba + kLeadInFrames) % kFramesPerSecond;
+  return static_cast<int32_t>(FramesOf(lba) % kFramesPerSecond);
 }
 
 int32_t LbaSecond(int32_t lba) {
-  const int32_t a = lba + kLeadInFrames;
-  return ((a - a % kFramesPerSecond) / kFramesPerSecond) % 60;
+  const int64_t a = FramesOf(lba);
+  return static_cast<int32_t>(((a - a % kFramesPerSecond) / kFramesPerSecond) % 60);
 }
 
 int32_t LbaMinute(int32_t lba) {
-  int32_t a = lba + kLeadInFrames;
+  int64_t a = FramesOf(lba);
   a -= a % kFramesPerSecond;
-  return (a - ((a / kFramesPerSecond) % 60) * kFramesPerSecond) / kFramesPerMinute;
+  return static_cast<int32_t>((a - ((a / kFramesPerSecond) % 60) * kFramesPerSecond) /
+                              kFramesPerMinute);
 }
 
 uint8_t ToBcd(int32_t value) {

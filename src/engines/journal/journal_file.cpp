@@ -4,15 +4,16 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "engines/journal/journal_stream.h"
+#include "system/os_info.h"
+#include "system/regular_file.h"
 
 namespace dorvex {
 
 namespace {
-
-constexpr const char* kMagic = "DORVEX-JOURNAL 2";
 
 const struct {
   TestKind kind;
@@ -40,11 +41,6 @@ void AppendU32(std::string& out, uint32_t v) {
   out.append(bytes, 4);
 }
 
-uint32_t ReadU32(const char* p) {
-  const auto b = [p](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
-  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
-
 SampleStore<ScanSample>* ListOf(TestResults& r, char letter) {
   switch (letter) {
     case 'C':
@@ -62,12 +58,18 @@ SampleStore<ScanSample>* ListOf(TestResults& r, char letter) {
   }
 }
 
-void ReadHeaderLine(JournalHeader& h, const std::string& key, const std::string& value) {
+}  // namespace
+
+bool ReadJournalHeaderLine(JournalHeader& h, const std::string& key, const std::string& value) {
   const auto number = [&value] { return std::strtoll(value.c_str(), nullptr, 10); };
   if (key == "KIND") {
     for (const auto& k : kKinds) {
-      if (value == k.name) h.kind = k.kind;
+      if (value == k.name) {
+        h.kind = k.kind;
+        return true;
+      }
     }
+    return false;
   } else if (key == "DVD") {
     h.layout.isDvd = value == "1";
   } else if (key == "SAME_SUM") {
@@ -91,39 +93,8 @@ void ReadHeaderLine(JournalHeader& h, const std::string& key, const std::string&
   } else if (key == "DRIVE") {
     h.drive = value;
   }
+  return true;
 }
-
-// Reads the records from `at` on; a record cut short ends the reading.
-void ReadRecords(Journal& journal, const std::string& all, size_t at) {
-  while (at < all.size()) {
-    const char tag = all[at];
-    const size_t left = all.size() - at - 1;
-    const char* p = all.data() + at + 1;
-    if (tag == 'E') {
-      if (left < 1) return;
-      for (const auto& e : kEnds) {
-        if (e.code == p[0]) journal.end = e.end;
-      }
-      at += 2;
-    } else if (tag == 'R') {
-      if (left < 9) return;
-      const uint64_t bits = ReadU32(p) | static_cast<uint64_t>(ReadU32(p + 4)) << 32;
-      const size_t length = static_cast<unsigned char>(p[8]);
-      if (left < 9 + length) return;
-      journal.results->ratePoints.push_back(
-          {std::bit_cast<double>(bits), std::string(p + 9, length)});
-      at += 10 + length;
-    } else {
-      SampleStore<ScanSample>* list = ListOf(*journal.results, tag);
-      if (list == nullptr || left < 16) return;
-      const auto n = [p](int i) { return static_cast<int32_t>(ReadU32(p + 4 * i)); };
-      list->push_back({n(0), n(1), n(2), n(3)});
-      at += 17;
-    }
-  }
-}
-
-}  // namespace
 
 std::string JournalHeaderText(const JournalHeader& h) {
   std::string kind;
@@ -131,7 +102,7 @@ std::string JournalHeaderText(const JournalHeader& h) {
     if (k.kind == h.kind) kind = k.name;
   }
   std::ostringstream out;
-  out << kMagic << "\nKIND=" << kind << "\nDVD=" << (h.layout.isDvd ? 1 : 0)
+  out << kJournalMagic << "\nKIND=" << kind << "\nDVD=" << (h.layout.isDvd ? 1 : 0)
       << "\nSAME_SUM=" << (h.layout.sameSumInterval ? 1 : 0) << "\nPISUM=" << h.piSum
       << "\nPIFSUM=" << h.pifSum << "\nSPEED=" << h.rawSettings.speed
       << "\nSUM=" << h.rawSettings.sum << "\nPOSUM=" << h.rawSettings.poSum
@@ -172,47 +143,84 @@ const char* JournalEndName(JournalEnd end) {
   return "unfinished";
 }
 
-std::optional<Journal> ReadJournal(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
+JournalEnd JournalEndOfCode(char code) {
+  for (const auto& e : kEnds) {
+    if (e.code == code) return e.end;
+  }
+  return JournalEnd::kUnfinished;
+}
+
+std::optional<Journal> ReadJournal(const std::filesystem::path& file, JournalPart part,
+                                   std::string& error) {
+  RegularFileReader reader(file);
+  if (!reader.Ok()) {
+    error = reader.Error();
+    return std::nullopt;
+  }
+  if (reader.Size() > kLargestJournal) {
+    error = "too large for a Dorvex journal (" +
+            std::to_string((reader.Size() + (1u << 20) - 1) >> 20) + " MiB, at most " +
+            std::to_string(kLargestJournal >> 20) + " MiB)";
+    return std::nullopt;
+  }
+  // A journal still being written may grow while it is read: no more than the limit is read.
+  uint64_t left = kLargestJournal;
+  JournalStream stream([&reader, &left](char* out, size_t size) -> long long {
+    const long long n = reader.Read(out, static_cast<size_t>(std::min<uint64_t>(size, left)));
+    if (n > 0) left -= static_cast<uint64_t>(n);
+    return n;
+  });
   Journal journal;
   journal.id = file.stem().string();
-  size_t at = 0;
-  bool first = true;
-  while (at < all.size()) {
-    const size_t eol = all.find('\n', at);
-    if (eol == std::string::npos) break;  // cut short by a kill
-    const std::string line = all.substr(at, eol - at);
-    at = eol + 1;
-    if (first) {
-      if (line != kMagic) return std::nullopt;
-      first = false;
-    } else if (line == "SAMPLES") {
-      ReadRecords(journal, all, at);
-      break;
-    } else if (const size_t eq = line.find('='); eq != std::string::npos) {
-      ReadHeaderLine(journal.header, line.substr(0, eq), line.substr(eq + 1));
+  if (!stream.ReadHeader(journal.header)) {
+    error = reader.Error().empty() ? stream.Error() : reader.Error();
+    return std::nullopt;
+  }
+  JournalRecord record;
+  while (stream.Next(record)) {
+    switch (record.type) {
+      case JournalRecord::Type::kEnd:
+        if (record.end != JournalEnd::kUnfinished) journal.end = record.end;
+        continue;
+      case JournalRecord::Type::kRate:
+        ++journal.samples;
+        if (part == JournalPart::kWhole) journal.results->ratePoints.push_back(record.rate);
+        continue;
+      case JournalRecord::Type::kSample:
+        ++journal.samples;
+        if (part == JournalPart::kWhole) {
+          ListOf(*journal.results, record.list)->push_back(record.sample);
+        }
+        continue;
     }
   }
-  if (first) return std::nullopt;
   return journal;
+}
+
+std::optional<Journal> ReadJournal(const std::filesystem::path& file, JournalPart part) {
+  std::string error;
+  return ReadJournal(file, part, error);
 }
 
 std::filesystem::path JournalFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::filesystem::path(state) / "dorvex";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "state" / "dorvex";
+  // Never the current folder: a user without a home keeps no journal.
+  const std::string home = OSInfo::HomeFolder();
+  if (home.empty()) return {};
+  return std::filesystem::path(home) / ".local" / "state" / "dorvex";
 }
 
 std::vector<std::filesystem::path> JournalFiles(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
+  // Only regular files: a FIFO or a device under a journal's name would hold up or flood
+  // whoever reads it.
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == kJournalSuffix) files.push_back(entry.path());
+    std::error_code kind;
+    if (entry.path().extension() == kJournalSuffix && entry.is_regular_file(kind)) {
+      files.push_back(entry.path());
+    }
   }
   // The names begin with the start time, so they sort oldest first.
   std::sort(files.begin(), files.end());
@@ -221,18 +229,8 @@ std::vector<std::filesystem::path> JournalFiles(const std::filesystem::path& fol
 
 namespace {
 
-// A finished journal ends with its end record. A sample record may end in the same two bytes,
-// so a journal is read whole when its tail looks finished.
 bool Finished(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 2) return false;
-  char tail[2] = {};
-  in.seekg(size - 2);
-  in.read(tail, 2);
-  if (tail[0] != 'E' || tail[1] < 1 || tail[1] > 3) return false;
-  const std::optional<Journal> j = ReadJournal(file);
+  const std::optional<Journal> j = ReadJournal(file, JournalPart::kSummary);
   return j && j->end != JournalEnd::kUnfinished;
 }
 

@@ -30,6 +30,10 @@
 namespace dorvex {
 
 inline constexpr const char* kJournalSuffix = ".journal";
+inline constexpr const char* kJournalMagic = "DORVEX-JOURNAL 2";
+// Far above the journal of the longest scan (a DVD+R DL sampled at every ECC block keeps
+// ~10 MB); a larger file is not read.
+inline constexpr uint64_t kLargestJournal = 64u * 1024 * 1024;
 
 // What a journal says of its test before the samples.
 struct JournalHeader {
@@ -48,6 +52,7 @@ struct Journal {
   std::string id;  // the file name without its suffix
   JournalHeader header;
   JournalEnd end = JournalEnd::kUnfinished;
+  size_t samples = 0;  // the sample records and rate points read
   std::unique_ptr<TestResults> results = std::make_unique<TestResults>();
 };
 
@@ -78,12 +83,25 @@ inline void EncodeSampleRecord(char* out, char list, const ScanSample& s) {
 void AppendRateRecord(std::string& out, const RatePoint& point);
 void AppendEndRecord(std::string& out, JournalEnd end);
 
-// Reads a journal; nothing when the file cannot be read or is not a journal.
-std::optional<Journal> ReadJournal(const std::filesystem::path& file);
+// How much of a journal to keep: all its samples, or its header, end and count of samples.
+enum class JournalPart { kWhole, kSummary };
 
-// The folder of the journals: $XDG_STATE_HOME/dorvex, or ~/.local/state/dorvex.
+// Reads a journal, streaming its records; nothing when the file is not a regular file, cannot
+// be read, is larger than kLargestJournal or is not a journal (`error` says which).
+std::optional<Journal> ReadJournal(const std::filesystem::path& file,
+                                   JournalPart part = JournalPart::kWhole);
+std::optional<Journal> ReadJournal(const std::filesystem::path& file, JournalPart part,
+                                   std::string& error);
+// One line of the header ("KEY=value" split at the first '='); unknown keys are left out.
+// False for a KIND this version does not know.
+bool ReadJournalHeaderLine(JournalHeader& header, const std::string& key, const std::string& value);
+// The end a code of an end record stands for; kUnfinished for an unknown code.
+JournalEnd JournalEndOfCode(char code);
+
+// The folder of the journals: $XDG_STATE_HOME/dorvex, or ~/.local/state/dorvex of the user's
+// home (OSInfo::HomeFolder); empty when the user has no home folder.
 std::filesystem::path JournalFolder();
-// The journals in `folder`, oldest first.
+// The journals in `folder` (regular files only), oldest first.
 std::vector<std::filesystem::path> JournalFiles(const std::filesystem::path& folder);
 // Removes the finished journals of `folder` but the newest `keep`; unfinished ones stay.
 void PruneFinishedJournals(const std::filesystem::path& folder, size_t keep);

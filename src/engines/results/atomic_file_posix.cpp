@@ -118,16 +118,32 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
 }
 
 // Rewrites the target where it is: O_NOFOLLOW|O_NONBLOCK so that a path changed since the
-// check is not a FIFO we wait on or a link we follow somewhere else.
+// check is not a FIFO we wait on or a link we follow somewhere else. The old text is not cut
+// first: the space for the new one is taken before a byte is written (a full disk then leaves
+// the old file whole), the new text goes over the old, and what is left of the old is cut off
+// last.
 FileResult PreparedFile::CommitInPlace() {
-  const int fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return Fail(KindText(info.st_mode));
   }
-  if (const int error = Finish(fd, text_)) return Fail(error);
+  const auto size = static_cast<off_t>(text_.size());
+  if (size > info.st_size) {
+    // Systems that cannot reserve space say so; the write then takes its chance.
+    const int error = posix_fallocate(fd, 0, size);
+    if (error != 0 && error != EOPNOTSUPP && error != ENOSYS && error != EINVAL) {
+      close(fd);
+      return Fail(error);
+    }
+  }
+  int error = WriteAll(fd, text_);
+  if (error == 0 && ftruncate(fd, size) != 0) error = errno;
+  if (error == 0) error = SyncFile(fd);
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return Fail(error);
   committed_ = true;
   return result_;
 }

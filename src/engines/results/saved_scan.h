@@ -55,7 +55,14 @@ inline constexpr SavedScanReader kCompareReader{"compare", "compare"};
 // CD sample, whole ECC blocks of 16 on a DVD). Nothing, with `error` saying what is wrong and
 // where, for a file that cannot be read, is not one of ours, or is damaged (a cut last line,
 // a line unlike the others).
+// The file is read a line at a time: the reading holds one buffer of a fixed size besides the
+// samples (no more than a file's size allows), and stops at the first fault; only a regular
+// file is read.
 std::optional<SavedScan> ReadSavedScan(const std::filesystem::path& file, std::string& error,
                                        const SavedScanReader& who);
+// The same from the bytes of one file named `name` (a PI_ or PO_ name reads as that file
+// alone, without its partner); `files` stays empty.
+std::optional<SavedScan> ReadSavedScanText(std::string_view text, const std::filesystem::path& name,
+                                           std::string& error, const SavedScanReader& who);
 
 }  // namespace dorvex

@@ -1,24 +1,28 @@
 #include "ui/dialogs/prompter.h"
 
-#include <QMessageBox>
+#include "ui/dialogs/plain_message_box.h"
 
 namespace dorvex::ui {
 
 bool MessageBoxPrompter::Confirm(QWidget* parent, const QString& title, const QString& text) {
-  return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Cancel) == QMessageBox::Ok;
+  return ShowPlainMessageBox(QMessageBox::Question, title, text,
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+                             parent) == QMessageBox::Ok;
 }
 
 void MessageBoxPrompter::Inform(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::information(parent, title, text);
+  ShowPlainMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton,
+                      parent);
 }
 
 void MessageBoxPrompter::Warn(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::warning(parent, title, text);
+  ShowPlainMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton,
+                      parent);
 }
 
 void MessageBoxPrompter::Error(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::critical(parent, title, text);
+  ShowPlainMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton,
+                      parent);
 }
 
 Prompter& DefaultPrompter() {

@@ -1,6 +1,7 @@
 // dorvex: the window.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QTimer>
 #include <cstring>
 
@@ -73,26 +74,34 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   NameApplication();
   parser.process(app);
+  bool pageOk = true;
+  const int shownPage = parser.isSet(o.page) ? parser.value(o.page).toInt(&pageOk) : 0;
+  if (!pageOk || shownPage < 0 || shownPage > 2) {
+    qCritical().noquote() << "dorvex: --page takes 0 (BLER), 1 (ATER/ADER) or 2 (Performance), "
+                             "not \"" +
+                                 parser.value(o.page) + "\".";
+    return 1;
+  }
 
   std::vector<std::string> specs = dorvex::VirtualDrivesFromEnvironment();
   for (const QString& spec : parser.values(o.virtualDrive)) specs.push_back(spec.toStdString());
 
   dorvex::ui::QtSettingsStore store;
+  if (!store.Refusal().isEmpty()) qWarning().noquote() << store.Refusal();
   dorvex::ui::WindowOptions options;
   options.source = dorvex::ui::DriveSource(specs, parser.value(o.pace).toDouble());
   options.store = &store;
   options.journalFolder = dorvex::JournalFolder();
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
-  window.ShowPage(parser.value(o.page).toInt());
+  window.ShowPage(shownPage);
   window.show();
-  if (parser.isSet(o.overlay))
-    window.OverlayFile(parser.value(o.page).toInt() * 2, parser.value(o.overlay));
+  if (parser.isSet(o.overlay)) window.OverlayFile(shownPage * 2, parser.value(o.overlay));
   if (parser.isSet(o.screenshot) || parser.isSet(o.report)) {
     // A picture of the window, or its report image, once it is idle: after the test when one
     // was started, and once the drive has answered the window's questions about the disc.
     const auto take = [&window, shot = parser.value(o.screenshot), file = parser.value(o.report),
-                       shown = parser.value(o.page).toInt()] {
+                       shown = shownPage] {
       auto* idle = new QTimer(&window);
       idle->setInterval(500);
       QObject::connect(idle, &QTimer::timeout, &window, [&window, idle, shot, file, shown] {

@@ -24,12 +24,22 @@ class QtSettingsStore final : public SettingsStore {
   bool ReadInt(const std::string& appKey, const std::string& name, int32_t& out) override;
   bool WriteInt(const std::string& appKey, const std::string& name, int32_t value) override;
 
-  // Writes what was set to the file now.
+  // Writes what was set to the file now: only to a regular file or a new one (a FIFO would
+  // hold the window up, a device would be replaced by a regular file).
   void Sync();
-  QString FileName() const { return settings_->fileName(); }
+  QString FileName() const { return path_; }
+  // Why the file is neither read nor written (empty when it is used): the settings then live
+  // in memory until the window closes.
+  const QString& Refusal() const { return refusal_; }
 
  private:
-  std::unique_ptr<QSettings> settings_;
+  // Refuses a path that is there but is not a regular file; true when it is refused.
+  bool Refuse();
+
+  QString path_;
+  std::unique_ptr<QSettings> settings_;  // none when the file is refused
+  QString refusal_;
+  MemorySettingsStore memory_;
 };
 
 }  // namespace dorvex::ui

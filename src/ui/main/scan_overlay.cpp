@@ -83,7 +83,7 @@ void MainWindow::OverlayFile(int chart, const QString& name) {
   // A page showing a test's results keeps their kind; an empty page (or the performance page)
   // takes the file's, on the page for that kind.
   int page = chart / 2;
-  if (page > 1 || control_->Results(page) == nullptr) page = filePage;
+  if (page < 0 || page > 1 || control_->Results(page) == nullptr) page = filePage;
   const bool owned = control_->Results(page) != nullptr;
   if (owned) {
     const SavedScanKind shown = KindOf(page, control_->ShownChoice(page).dvd);

@@ -61,8 +61,11 @@ class TestControl : public QObject {
   // From the start until the window has seen the end.
   bool Running() const { return active_; }
 
-  // The results a page shows (those of its last test that ran), or null.
-  std::shared_ptr<const TestResults> Results(int page) const { return shown_[page]; }
+  // The results a page shows (those of its last test that ran), or null (also for a page
+  // that does not exist).
+  std::shared_ptr<const TestResults> Results(int page) const {
+    return page >= 0 && page < static_cast<int>(shown_.size()) ? shown_[page] : nullptr;
+  }
   // The last test: how it ended and what it ran over (valid after Finished).
   const TestOutcome& Outcome() const { return session_->Outcome(); }
   const std::optional<PreparedTest>& Prepared() const { return session_->Prepared(); }

@@ -16,7 +16,7 @@ void MainWindow::CheckUpdate() {
     options_.store->ReadString(kAppKey, update::kServerSetting, server);
     options_.store->ReadString(kAppKey, update::kCaFileSetting, caFile);
   }
-  settings.server = update::ParseServerAddress(QString::fromStdString(server));
+  update::SetServerAddress(settings, QString::fromStdString(server));
   settings.caFile = QString::fromStdString(caFile);
   settings.cacheFolder =
       QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/updates";

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "ui/dialogs/plain_message_box.h"
 #include "ui/main/virtual_drive_dialog.h"
 #include "ui/main/write_confirmation.h"
 
@@ -19,13 +20,14 @@ void UserDialogs::FillDefaults(QWidget* parent, std::string* lastFolder) {
       const auto kind = icon == Icon::kError     ? QMessageBox::Critical
                         : icon == Icon::kWarning ? QMessageBox::Warning
                                                  : QMessageBox::Information;
-      QMessageBox box(kind, "Dorvex", text, QMessageBox::Ok, parent);
-      box.exec();
+      ShowPlainMessageBox(kind, "Dorvex", text, QMessageBox::Ok, QMessageBox::NoButton, parent);
     };
   }
   if (!ask) {
     ask = [parent](const QString& text) {
-      return QMessageBox::question(parent, "Dorvex", text) == QMessageBox::Yes;
+      return ShowPlainMessageBox(QMessageBox::Question, "Dorvex", text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                                 parent) == QMessageBox::Yes;
     };
   }
   if (!confirmWrite) {

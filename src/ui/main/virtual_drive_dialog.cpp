@@ -21,6 +21,7 @@ VirtualDriveDialog::VirtualDriveDialog(const QString& reasons, std::string* last
   if (!reasons.isEmpty()) {
     auto* text = new QLabel(reasons, this);
     text->setObjectName("lblNoDrive");
+    text->setTextFormat(Qt::PlainText);  // the reasons quote the system and the drives
     text->setWordWrap(true);
     layout->addWidget(text);
   }

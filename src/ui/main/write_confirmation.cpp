@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/dialogs/plain_message_box.h"
+
 namespace dorvex::ui {
 
 bool WritesDisc(const TestRequest& r) {
@@ -36,8 +38,8 @@ std::optional<QString> WriteQuestion(const TestRequest& request, const QString& 
 }
 
 QMessageBox* NewWriteConfirmationBox(QWidget* parent, const QString& question) {
-  auto* box =
-      new QMessageBox(QMessageBox::Warning, "Dorvex", question, QMessageBox::NoButton, parent);
+  QMessageBox* box =
+      NewPlainMessageBox(QMessageBox::Warning, "Dorvex", question, QMessageBox::NoButton, parent);
   box->setObjectName("WriteConfirmation");
   QPushButton* write = box->addButton("Write", QMessageBox::AcceptRole);
   write->setObjectName("cmdWrite");

@@ -47,6 +47,7 @@ int Copied(Preload& p, int fd, int made) {
 }
 
 ssize_t ReadNode(Preload& p, OpenFile& file, int fd, void* buffer, size_t size, const off_t* at) {
+  if (file.pathOnly) return Fail(-EBADF);
   if (file.kind == OpenFile::Kind::Dir) return Fail(-EISDIR);
   // The generic node's read() answers commands queued by write(), which is not offered.
   if (file.node == NodeKind::Generic) return Fail(at ? -ESPIPE : -EAGAIN);

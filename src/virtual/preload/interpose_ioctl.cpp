@@ -27,6 +27,8 @@ DORVEX_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
 
   Preload* p = Preload::Active();
   auto file = (p != nullptr && p->Files().Any()) ? p->Files().Get(fd) : nullptr;
+  // An O_PATH descriptor takes no ioctl at all, as the kernel's.
+  if (file && file->pathOnly) return Fail(-EBADF);
   if (!file || FileLevelRequest(request)) {
     const int result = real::Ioctl(fd, request, arg);
     if (file && result == 0 && request == FIONBIO && arg != nullptr) {

@@ -42,6 +42,7 @@ std::shared_ptr<OpenFile> Virtual(int fd) {
 
 // Why a write to the descriptor cannot happen at all, or 0. `positioned`: pwrite/pwritev.
 int WriteRefusal(const OpenFile& file, bool positioned) {
+  if (file.pathOnly) return -EBADF;
   // A folder is never open for writing.
   if (file.kind == OpenFile::Kind::Dir) return -EBADF;
   // The generic node cannot seek, and its write() takes an sg_io_hdr queueing interface

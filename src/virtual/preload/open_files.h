@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -27,6 +29,13 @@ struct OpenFile {
   bool forcePackId = false;
   bool keepOrphan = false;
   bool commandQueue = false;
+  // Opened with O_PATH: the descriptor names the node and is not a way into it.
+  bool pathOnly = false;
+  // The real file under the descriptor (its memfd), to tell it from a file that took the
+  // number after the descriptor was closed behind the library's back (fclose of an fdopen,
+  // close_range, a raw close system call).
+  dev_t backingDevice = 0;
+  ino_t backingInode = 0;
 
   bool ForWrite() const { return accessMode != 0; }
 };
@@ -38,11 +47,14 @@ class OpenFiles {
   // Quick and lock-free: when nothing virtual is open, every descriptor is a real one.
   bool Any() const { return count_.load(std::memory_order_acquire) > 0; }
 
+  // The open file of a virtual descriptor, or null; an entry whose descriptor now stands on
+  // another file is forgotten.
   std::shared_ptr<OpenFile> Get(int fd);
   // The table lock, held across a system call that changes descriptors.
   std::mutex& Mutex() { return mutex_; }
   // These with Mutex() held.
   std::shared_ptr<OpenFile> GetLocked(int fd);
+  // Notes the file under `fd` as the entry's backing when it has none yet.
   void SetLocked(int fd, std::shared_ptr<OpenFile> file);
   void EraseLocked(int fd);
 

@@ -413,6 +413,7 @@ int Preload::OpenEntry(const std::string& path, const Entry& entry, int flags) {
       file->number = entry.number;
       file->accessMode = access;
       file->openFlags = flags & (O_ACCMODE | O_NONBLOCK | O_APPEND | O_NDELAY | O_DIRECT);
+      file->pathOnly = (flags & O_PATH) != 0;
       const int fd = NewDescriptor(std::move(file), cloexec);
       // On the memfd too, so that a process the descriptor is passed to sees it.
       if (fd >= 0 && (flags & O_NONBLOCK)) real::Fcntl(fd, F_SETFL, O_NONBLOCK);
