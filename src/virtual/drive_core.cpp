@@ -25,7 +25,7 @@ DriveCore::DriveCore(Profile profile) : model_(std::move(profile.drive)), seed_(
   state_.spindle = state_.disc && !state_.trayOpen ? Spindle::Spinning : Spindle::Stopped;
   if (state_.spindle == Spindle::Spinning && model_.startUpSeconds > 0) {
     state_.spindle = Spindle::SpinningUp;
-    state_.readyAt = clock_.NowNanos() + Nanos(model_.startUpSeconds);
+    state_.readyAt = clock_.NowNanos() + NanosDown(model_.startUpSeconds);
   }
   scratch_.reserve(64 * 1024);
 }
