@@ -44,7 +44,7 @@ TEST(Descriptors, ANumberClosedBehindTheLibraryIsAPlainFileAgain) {
   { std::ofstream(plain) << "hello"; }
   for (const char* how : {"fclose", "close_range", "syscall"}) {
     SCOPED_TRACE(how);
-    const ChildResult r = Probe(kDrives, {"closed", "/dev/sr0", plain, how});
+    const ChildResult r = Probe(kDescriptorDrives, {"closed", "/dev/sr0", plain, how});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "reuse=1 read=5 text=hello regular=1\n");
   }
@@ -66,7 +66,7 @@ TEST(Descriptors, MappingsAndPathOnlyDescriptorsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    const ChildResult r = Probe(kDrives, c.args);
+    const ChildResult r = Probe(kDescriptorDrives, c.args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
