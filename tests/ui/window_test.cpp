@@ -28,8 +28,10 @@ bool IsCdStatus(const QString& text) {
 }
 
 // The longest a window may go without a turn of its event loop (see
-// SlowDriveKeepsTheWindowAnswering).
-constexpr qint64 kAnswerMs = 150;
+// SlowDriveKeepsTheWindowAnswering). A window that waited for the drive would stand still for
+// the whole 2 s; idle it answers within a few tens of milliseconds, and the bound leaves room
+// for a loaded machine running the sanitized build with several tests at once.
+constexpr qint64 kAnswerMs = 400;
 
 // The longest time between two ticks of a 5 ms timer until `done`; a minute when it never is.
 qint64 LongestGap(const std::function<bool()>& done) {
@@ -88,9 +90,9 @@ class WindowTest : public QObject {
     QVERIFY(!f.Find<QAction>("cmdStopTest")->isEnabled());
     QVERIFY(f.messages.isEmpty());
 
-    // Another drive: its disc sets the pages up.
+    // Another drive: its disc, once the drive has answered, sets the pages up.
     drives->setCurrentIndex(1);
-    QCOMPARE(f.Panel(1).left(5), QString("(21) "));  // DVD+R DL
+    QTRY_COMPARE(f.Panel(1).left(5), QString("(21) "));  // DVD+R DL
     QCOMPARE(f.Find<QComboBox>("cboSpeed0")->count(), 8);
     QCOMPARE(f.Find<QLabel>("lblStatusC10")->text(), QString("PI"));
     QCOMPARE(f.Find<ChartView>("chBLER2")->Title(), QString("PIF"));
