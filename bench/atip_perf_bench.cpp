@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -59,9 +60,9 @@ void BM_PerfAllDualLayer(benchmark::State& state) {
     const double before = VirtualSeconds(*dev);
     state.ResumeTiming();
 
-    PerfThread thread(params, reporter);
-    thread.Start();
-    thread.Wait();
+    const std::atomic<bool> stop{false};
+    PerfThread thread(params, TestFrame(reporter, stop));
+    thread.Run();
 
     state.PauseTiming();
     virtualSeconds += VirtualSeconds(*dev) - before;
@@ -89,16 +90,15 @@ void BM_AdipWriteScanBlankDvdPlusR(benchmark::State& state) {
     Reporter reporter;
     TestParams::Atip params;
     params.device = dev.get();
-    params.isDvd = true;
     params.writeFirst = true;
     params.endLba = static_cast<int32_t>(DetectDiscRawSize(*dev, {}));
     params.results = &results;
     const double before = VirtualSeconds(*dev);
     state.ResumeTiming();
 
-    AtipThread thread(params, reporter);
-    thread.Start();
-    thread.Wait();
+    const std::atomic<bool> stop{false};
+    AtipThread thread(params, TestFrame(reporter, stop));
+    thread.Run();
 
     state.PauseTiming();
     virtualSeconds += VirtualSeconds(*dev) - before;

@@ -108,9 +108,9 @@ void ScanWholeDisc(benchmark::State& state, const std::string& spec, bool journa
     std::unique_ptr<JournalWriter> writer;
     if (journal)
       writer = std::make_unique<JournalWriter>(NewJournalFile(folder), JournalHeader{}, shared);
-    BlerThread thread(params, reporter);
-    thread.Start();
-    thread.Wait();
+    const std::atomic<bool> stop{false};
+    BlerThread thread(params, TestFrame(reporter, stop));
+    thread.Run();
     if (writer) writer->Finish(JournalEnd::kDone);
     cpu += ProcessCpuSeconds() - cpuBefore;
     std::filesystem::remove_all(folder);

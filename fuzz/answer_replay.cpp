@@ -124,7 +124,7 @@ void ReplayAnswers(const uint8_t* data, size_t size) {
   AtapiDevice dev(TransportMode::Spti, std::move(backends));
   if (!dev.SelectDrive(0)) return;
 
-  const uint8_t kind = DetectDiscKind(dev);
+  const DiscKind kind = DetectDiscKind(dev);
   DecodeEverything(dev);
   QueryDiscInfo(dev);
   QueryDriveInfo(dev);

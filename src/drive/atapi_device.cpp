@@ -56,10 +56,10 @@ AtapiDevice::AtapiDevice(TransportMode mode, Backends backends)
   EnsureDataIn(kInitialBufferSize);
   EnsureDataOut(kInitialBufferSize);
 
-  aspiAvailable_ = backends_.addressBased && backends_.addressBased->Probe();
-  usesAspi_ = mode_ != TransportMode::Spti && aspiAvailable_;
-  if (usesAspi_) {
-    aspiLoadError_ = backends_.addressBased->Load();
+  addressBasedAvailable_ = backends_.addressBased && backends_.addressBased->Probe();
+  usesAddressBased_ = mode_ != TransportMode::Spti && addressBasedAvailable_;
+  if (usesAddressBased_) {
+    addressBasedLoadError_ = backends_.addressBased->Load();
   }
   EnumerateDrives();
 }
@@ -75,14 +75,14 @@ Backend* AtapiDevice::BackendAt(int index) const {
   return index >= 2 && extra < backends_.extra.size() ? backends_.extra[extra].get() : nullptr;
 }
 
-std::vector<DriveRecord> AtapiDevice::EnumerateBackend(int backendIndex, bool usesAspi) {
+std::vector<DriveRecord> AtapiDevice::EnumerateBackend(int backendIndex, bool addressBased) {
   std::vector<DriveRecord> records;
   Backend* backend = BackendAt(backendIndex);
   if (backend == nullptr) return records;
   for (FoundDevice& device : backend->Enumerate()) {
     DriveRecord& record = records.emplace_back();
     record.present = true;
-    record.usesAspi = usesAspi;
+    record.addressBased = addressBased;
     record.backendIndex = backendIndex;
     record.root = device.root;
     record.address = device.address;
@@ -99,8 +99,8 @@ void AtapiDevice::EnumerateDrives() {
 
     // A back end that was chosen but could not be loaded finds nothing.
     std::vector<DriveRecord> real;
-    if (usesAspi_) {
-      if (!aspiLoadError_) real = EnumerateBackend(0, true);
+    if (usesAddressBased_) {
+      if (!addressBasedLoadError_) real = EnumerateBackend(0, true);
     } else {
       real = EnumerateBackend(1, false);
     }
@@ -111,11 +111,11 @@ void AtapiDevice::EnumerateDrives() {
       if (!r.device.addressKnown) r.address = BusAddress{madeUp++, 0, 0, 0};
     }
 
-    if (usesAspi_ && mode_ == TransportMode::Automatic && backends_.handleBased &&
+    if (usesAddressBased_ && mode_ == TransportMode::Automatic && backends_.handleBased &&
         backends_.handleBased->CountCdromNodes() > static_cast<int>(real.size())) {
       // The generic driver sees fewer drives than there are block devices: use those.
-      usesAspi_ = false;
-      aspiLoadError_.reset();
+      usesAddressBased_ = false;
+      addressBasedLoadError_.reset();
       continue;
     }
 
@@ -130,7 +130,7 @@ void AtapiDevice::EnumerateDrives() {
     for (const DriveRecord& r : real)
       host = std::max<int16_t>(host, static_cast<int16_t>(r.address.host + 1));
     for (size_t e = 0; e < backends_.extra.size(); ++e) {
-      for (DriveRecord& r : EnumerateBackend(static_cast<int>(e) + 2, usesAspi_)) {
+      for (DriveRecord& r : EnumerateBackend(static_cast<int>(e) + 2, usesAddressBased_)) {
         r.address.host = host++;
         real.push_back(std::move(r));
       }
@@ -182,7 +182,7 @@ bool AtapiDevice::SelectDrive(size_t index) {
   if (record == nullptr) return false;
   CloseDrive();
 
-  usesAspi_ = record->usesAspi;
+  usesAddressBased_ = record->addressBased;
   Backend* backend = BackendAt(record->backendIndex);
   int sysError = 0;
   channel_ = backend != nullptr ? backend->Open(record->device, sysError) : nullptr;
@@ -209,7 +209,7 @@ bool AtapiDevice::SelectDrive(size_t index) {
 void AtapiDevice::CloseDrive() {
   channel_.reset();
   currentIndex_ = -1;
-  currentDriveKind_ = 0;
+  currentDriveKind_ = DriveKind::kUnknown;
   address_ = BusAddress{};
 }
 

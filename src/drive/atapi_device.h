@@ -23,9 +23,9 @@ namespace dorvex {
 // handle-based. Address-based: sg on Linux, ASPI on Windows; handle-based: sr, SPTI.
 enum class TransportMode : int { Automatic = 0, AspiPreferred = 1, Spti = 2 };
 
-// The back ends a drive object may use. The address-based one is the SCSI generic driver
-// (the ASPI manager on Windows), the handle-based one the block devices (SPTI); extra ones (virtual drives) are listed after the
-// real drives in either mode.
+// The back ends a drive object may use. The address-based one is the SCSI generic driver, sg
+// (the ASPI manager on Windows), the handle-based one the block devices, sr (SPTI); extra ones
+// (virtual drives) are listed after the real drives in either mode.
 struct Backends {
   std::unique_ptr<Backend> addressBased;
   std::unique_ptr<Backend> handleBased;
@@ -59,25 +59,27 @@ class AtapiDevice {
   int CurrentIndex() const { return currentIndex_; }
   bool SelectDrive(size_t index);
   void CloseDrive();
-  bool UsesAspi() const { return usesAspi_; }
-  bool AspiAvailable() const { return aspiAvailable_; }
+  // The address-based transport is in use: sg on Linux (the ASPI manager on Windows); else the
+  // handle-based one, sr (SPTI).
+  bool UsesAddressBased() const { return usesAddressBased_; }
+  bool AddressBasedAvailable() const { return addressBasedAvailable_; }
   TransportMode Mode() const { return mode_; }
   // The name of the transport in use: "SG" or "SR" on Linux, "ASPI" or "SPTI" on Windows.
 #ifdef _WIN32
-  std::string DriverName() const { return usesAspi_ ? "ASPI" : "SPTI"; }
+  std::string DriverName() const { return usesAddressBased_ ? "ASPI" : "SPTI"; }
 #else
-  std::string DriverName() const { return usesAspi_ ? "SG" : "SR"; }
+  std::string DriverName() const { return usesAddressBased_ ? "SG" : "SR"; }
 #endif
   // Why the address-based back end could not be loaded, when it was chosen and failed.
-  const std::optional<LoadError>& AspiLoadError() const { return aspiLoadError_; }
+  const std::optional<LoadError>& AddressBasedLoadError() const { return addressBasedLoadError_; }
 
   // Identity of the selected drive.
   const std::string& CurrentVendor() const { return vendor_; }
   const std::string& CurrentProduct() const { return product_; }
   const std::string& CurrentRevision() const { return revision_; }
   const std::string& CurrentVendorSpecific() const { return vendorSpecific_; }
-  uint8_t CurrentDriveKind() const { return currentDriveKind_; }
-  void SetCurrentDriveKind(uint8_t kind) { currentDriveKind_ = kind; }
+  DriveKind CurrentDriveKind() const { return currentDriveKind_; }
+  void SetCurrentDriveKind(DriveKind kind) { currentDriveKind_ = kind; }
   // INQUIRY of the selected drive into the identity texts; true when bytes 8..31 are not
   // all zero.
   bool InquireDrive();
@@ -131,7 +133,7 @@ class AtapiDevice {
 
  private:
   void EnumerateDrives();
-  std::vector<DriveRecord> EnumerateBackend(int backendIndex, bool usesAspi);
+  std::vector<DriveRecord> EnumerateBackend(int backendIndex, bool addressBased);
   void IdentifyDrives();
   Backend* BackendAt(int index) const;
   bool Fail(uint8_t code);
@@ -141,16 +143,16 @@ class AtapiDevice {
   TransportMode mode_;
   Backends backends_;
   OSInfo osInfo_;
-  bool usesAspi_ = false;
-  bool aspiAvailable_ = false;
-  std::optional<LoadError> aspiLoadError_;
+  bool usesAddressBased_ = false;
+  bool addressBasedAvailable_ = false;
+  std::optional<LoadError> addressBasedLoadError_;
 
   std::vector<DriveRecord> drives_;
   int currentIndex_ = -1;
   std::unique_ptr<DeviceChannel> channel_;
   BusAddress address_;
   std::string vendor_, product_, revision_, vendorSpecific_;
-  uint8_t currentDriveKind_ = 0;
+  DriveKind currentDriveKind_ = DriveKind::kUnknown;
 
   std::vector<uint8_t> dataIn_, dataOut_;
   uint32_t dataInLength_ = 0, dataOutLength_ = 0;

@@ -4,24 +4,25 @@
 #include <cstdint>
 #include <string>
 
+#include "drive/kinds.h"
 #include "drive/transport.h"
 
 namespace dorvex {
 
 // One enumerated drive.
 struct DriveRecord {
-  uint8_t driveKind = 0;          // DriveKind, set by the identification pass
-  std::string driveKindName;      // its name table row
+  DriveKind driveKind = DriveKind::kUnknown;  // set by the identification pass
+  std::string driveKindName;                  // its name table row
   std::array<uint8_t, 40> storageDescriptor{};
-  std::string displayName;        // vendor (8) immediately followed by product (16)
-  std::string vendor;             // INQUIRY bytes 8..15
-  std::string product;            // INQUIRY bytes 16..31
-  std::string revision;           // INQUIRY bytes 32..35
-  std::string vendorSpecific;     // INQUIRY bytes 36..51
-  std::string root;               // "sr0", "sg1", "vd0"
+  std::string displayName;     // vendor (8) immediately followed by product (16)
+  std::string vendor;          // INQUIRY bytes 8..15
+  std::string product;         // INQUIRY bytes 16..31
+  std::string revision;        // INQUIRY bytes 32..35
+  std::string vendorSpecific;  // INQUIRY bytes 36..51
+  std::string root;            // "sr0", "sg1", "vd0"
   BusAddress address;
   bool present = false;
-  bool usesAspi = false;          // found through the address-based (sg) transport
+  bool addressBased = false;  // found through the address-based transport (sg)
   bool writesCdr = false;
   // Which back end found it, and what to open.
   int backendIndex = -1;

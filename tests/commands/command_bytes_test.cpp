@@ -57,7 +57,9 @@ std::vector<CommandCase> Cases() {
        36,
        {}},
       {"StartStopUnit",
-       [](AtapiDevice& d) { return StartStopUnit(d, 1, 2, 1, 1); },
+       [](AtapiDevice& d) {
+         return StartStopUnit(d, {.immed = 1, .powerCondition = 2, .loej = 1, .start = 1});
+       },
        Cdb12({0x1B, 0x01, 0, 0, 0x23}),
        Dir::None,
        0,
@@ -117,13 +119,17 @@ std::vector<CommandCase> Cases() {
        0x10,
        {}},
       {"ReadTocPmaAtip",
-       [](AtapiDevice& d) { return ReadTocPmaAtip(d, 1, 0x14, 0xAA, 0x400, 0); },
+       [](AtapiDevice& d) {
+         return ReadTocPmaAtip(d, {.msf = 1, .format = 0x14, .track = 0xAA, .allocation = 0x400});
+       },
        Cdb12({0x43, 0x02, 0x04, 0, 0, 0, 0xAA, 0x04, 0x00, 0}),
        Dir::In,
        0x400,
        {}},
       {"GetConfiguration",
-       [](AtapiDevice& d) { return GetConfiguration(d, 6, 0x0102, 248, 0); },
+       [](AtapiDevice& d) {
+         return GetConfiguration(d, {.rt = 6, .startFeature = 0x0102, .allocation = 248});
+       },
        Cdb12({0x46, 0x02, 0x01, 0x02, 0, 0, 0, 0x00, 0xF8, 0}),
        Dir::In,
        248,
@@ -141,7 +147,9 @@ std::vector<CommandCase> Cases() {
        34,
        {}},
       {"ReadTrackInformation",
-       [](AtapiDevice& d) { return ReadTrackInformation(d, 5, 0xFF, 36, 0); },
+       [](AtapiDevice& d) {
+         return ReadTrackInformation(d, {.addressType = 5, .number = 0xFF, .allocation = 36});
+       },
        Cdb12({0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 0x24, 0}),
        Dir::In,
        36,
@@ -153,43 +161,57 @@ std::vector<CommandCase> Cases() {
        60,
        {}},
       {"ModeSense10",
-       [](AtapiDevice& d) { return ModeSense10(d, 1, 2, 0x6A, 42, 0); },
+       [](AtapiDevice& d) {
+         return ModeSense10(d, {.dbd = 1, .pageControl = 2, .page = 0x6A, .allocation = 42});
+       },
        Cdb12({0x5A, 0x08, 0xAA, 0, 0, 0, 0, 0, 0x2A, 0}),
        Dir::In,
        42,
        {}},
       {"CloseTrack",
-       [](AtapiDevice& d) { return CloseTrackSession(d, 1, 1, 0, 0x0102, 0); },
+       [](AtapiDevice& d) {
+         return CloseTrackSession(d, {.immed = 1, .track = 1, .trackNumber = 0x0102});
+       },
        Cdb12({0x5B, 0x01, 0x01, 0, 0x01, 0x02}),
        Dir::None,
        0,
        {}},
       {"CloseSession",
-       [](AtapiDevice& d) { return CloseTrackSession(d, 0, 0, 1, 0, 0); },
+       [](AtapiDevice& d) { return CloseTrackSession(d, {.session = 1}); },
        Cdb12({0x5B, 0x00, 0x02}),
        Dir::None,
        0,
        {}},
       {"SendKey",
-       [](AtapiDevice& d) { return SendKey(d, 0, 8, 1, 0x46, 0); },
+       [](AtapiDevice& d) {
+         return SendKey(d, {.parameterLength = 8, .agid = 1, .keyFormat = 0x46});
+       },
        Cdb12({0xA3, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x46, 0}),
        Dir::Out,
        8,
        {}},
       {"ReportKey",
-       [](AtapiDevice& d) { return ReportKey(d, 0x11223344, 0, 8, 2, 8, 0); },
+       [](AtapiDevice& d) {
+         return ReportKey(d, {.lba = 0x11223344, .allocation = 8, .agid = 2, .keyFormat = 8});
+       },
        Cdb12({0xA4, 0, 0x11, 0x22, 0x33, 0x44, 0, 0, 0x00, 0x08, 0x88, 0}),
        Dir::In,
        8,
        {}},
       {"GetPerformance",
-       [](AtapiDevice& d) { return GetPerformance(d, 0x23, 0, 50, 3, 0, 1024); },
+       [](AtapiDevice& d) {
+         return GetPerformance(d,
+                               {.dataType = 0x23, .maxDescriptors = 50, .type = 3, .length = 1024});
+       },
        Cdb12({0xAC, 0x03, 0, 0, 0, 0, 0, 0, 0x00, 0x32, 0x03, 0}),
        Dir::In,
        1024,
        {}},
       {"ReadDvdStructure",
-       [](AtapiDevice& d) { return ReadDvdStructure(d, 0x10, 1, 0x0E, 2052, 3, 0); },
+       [](AtapiDevice& d) {
+         return ReadDvdStructure(
+             d, {.address = 0x10, .layer = 1, .format = 0x0E, .allocation = 2052, .agid = 3});
+       },
        Cdb12({0xAD, 0, 0, 0, 0, 0x10, 0x01, 0x0E, 0x08, 0x04, 0xC0, 0}),
        Dir::In,
        2052,
@@ -201,13 +223,23 @@ std::vector<CommandCase> Cases() {
        0,
        {}},
       {"ReadCdUserData",
-       [](AtapiDevice& d) { return ReadCd(d, 0, 0x1000, 1, 0, 0, 1, 0, 0, 0, 0); },
+       [](AtapiDevice& d) { return ReadCd(d, {.lba = 0x1000, .blocks = 1, .userData = 1}); },
        Cdb12({0xBE, 0x00, 0, 0, 0x10, 0x00, 0, 0, 0x01, 0x10, 0, 0}),
        Dir::In,
        2352,
        {}},
       {"ReadCdEverything",
-       [](AtapiDevice& d) { return ReadCd(d, 2, 5, 2, 1, 3, 1, 1, 2, 2, 0); },
+       [](AtapiDevice& d) {
+         return ReadCd(d, {.sectorType = 2,
+                           .lba = 5,
+                           .blocks = 2,
+                           .sync = 1,
+                           .headerCodes = 3,
+                           .userData = 1,
+                           .edcEcc = 1,
+                           .errorField = 2,
+                           .subChannel = 2});
+       },
        // 2352 bytes of Mode 1 fields, 296 of error field, 16 of Q sub-channel, per block.
        Cdb12({0xBE, 0x08, 0, 0, 0, 5, 0, 0, 0x02, 0xFC, 0x02, 0}),
        Dir::In,
@@ -351,7 +383,7 @@ TEST(CommandBytes, LargeTransfersGrowTheBuffersFirst) {
   ASSERT_TRUE(Write10(drive.dev(), 0, 0, 2048, 0, 80));
   EXPECT_EQ(drive.dev().DataOutLength(), 163840u);
 
-  ASSERT_TRUE(ReadCd(drive.dev(), 0, 0, 100, 0, 0, 1, 0, 0, 0, 0));
+  ASSERT_TRUE(ReadCd(drive.dev(), {.blocks = 100, .userData = 1}));
   EXPECT_EQ(drive.dev().DataInLength(), 235200u);
 }
 
@@ -369,8 +401,14 @@ TEST(CommandBytes, ReadCdRefusesWhatNoBlockSizeDescribes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingDrive drive;
-    EXPECT_FALSE(ReadCd(drive.dev(), c.sectorType, 0, 1, c.sync, c.headers, c.userData, c.edc,
-                        c.errorField, c.subChannel, 0));
+    EXPECT_FALSE(ReadCd(drive.dev(), {.sectorType = c.sectorType,
+                                      .blocks = 1,
+                                      .sync = c.sync,
+                                      .headerCodes = c.headers,
+                                      .userData = c.userData,
+                                      .edcEcc = c.edc,
+                                      .errorField = c.errorField,
+                                      .subChannel = c.subChannel}));
     EXPECT_TRUE(drive.sent().empty());
   }
 }

@@ -45,7 +45,7 @@ TEST(DriveList, SortsByBusAddressAsATuple) {
   // 0-0-1-0 before 1-0-0-0; host 16 after host 3 (a packed key would drop it); equal keys
   // keep enumeration order.
   EXPECT_EQ(Roots(dev), (std::vector<std::string>{"sr1", "sr4", "sr0", "sr3", "sr2"}));
-  EXPECT_FALSE(dev.UsesAspi());
+  EXPECT_FALSE(dev.UsesAddressBased());
   EXPECT_EQ(dev.DriverName(), "SR");
   EXPECT_EQ(dev.CurrentIndex(), -1);  // enumeration leaves nothing selected
 }
@@ -113,10 +113,10 @@ TEST(DriveList, TransportChoice) {
     if (c.sgLoadFails) rig.sg->loadError = LoadError{"Error FS 002", "not loaded"};
     rig.sr->cdromNodes = c.srNodes;
     AtapiDevice dev(c.mode, std::move(b));
-    EXPECT_EQ(dev.UsesAspi(), c.expectSg) << c.name;
+    EXPECT_EQ(dev.UsesAddressBased(), c.expectSg) << c.name;
     ASSERT_EQ(dev.DriveCount(), 1) << c.name;
     EXPECT_EQ(dev.DriveAt(0)->root, c.expectSg ? "sg0" : "sr0") << c.name;
-    EXPECT_EQ(dev.DriveAt(0)->usesAspi, c.expectSg) << c.name;
+    EXPECT_EQ(dev.DriveAt(0)->addressBased, c.expectSg) << c.name;
   }
 }
 
@@ -128,7 +128,7 @@ TEST(DriveList, IdentificationFillsTheRecordsAndSelectionClassifies) {
   EXPECT_EQ(r->vendor, "VENDOR  ");
   EXPECT_EQ(r->product, "PRODUCT         ");
   EXPECT_EQ(r->displayName, "VENDOR  PRODUCT         ");
-  EXPECT_EQ(r->driveKind, 0);  // MODE SENSE refused: unknown kind
+  EXPECT_EQ(r->driveKind, DriveKind::kUnknown);  // MODE SENSE refused
   EXPECT_EQ(r->driveKindName, "UNKNOWN  ");
 
   ASSERT_TRUE(dev.SelectDrive(0));
@@ -145,7 +145,7 @@ TEST(DriveList, ADriveThatCannotBeOpenedIsNotSelected) {
   rig.shared->unopenable.insert("sr1");
   EXPECT_FALSE(dev.SelectDrive(1));
   EXPECT_EQ(dev.CurrentIndex(), -1);
-  EXPECT_EQ(dev.CurrentDriveKind(), 0);
+  EXPECT_EQ(dev.CurrentDriveKind(), DriveKind::kUnknown);
   EXPECT_EQ(dev.LastResult().sysError, 13);
   // With nothing selected, a command fails with 242 and no stale sense.
   EXPECT_FALSE(dev.TestUnitReady());

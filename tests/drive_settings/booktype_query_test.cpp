@@ -16,22 +16,24 @@ using testrig::Rig;
 TEST(BooktypeQuery, WhatEachDiscAllows) {
   struct Case {
     const char* spec;
-    uint8_t discKind, bookKind;
+    DiscKind discKind, bookKind;
     BooktypeVerdict verdict;
     bool writeNow;
   } cases[] = {
-      {"empty", disc::kNoMedia, 0, BooktypeVerdict::NoDvd, false},
-      {"cd-r", disc::kCdr, 0, BooktypeVerdict::NoDvd, false},
-      {"dvd-r", disc::kDvdMinusR, disc::kDvdMinusR, BooktypeVerdict::NotPlusDisc, false},
-      {"dvd-rom", disc::kDvdRom, disc::kDvdRom, BooktypeVerdict::NotPlusDisc, false},
-      {"dvd+r", disc::kDvdPlusR, disc::kDvdPlusR, BooktypeVerdict::DiscNotEmpty, false},
-      {"dvd+r-dl", disc::kDvdPlusRDl, disc::kDvdPlusRDl, BooktypeVerdict::DiscNotEmpty, false},
-      {"dvd+r-blank", disc::kDvdPlusR, disc::kDvdPlusR, BooktypeVerdict::Changeable, false},
-      {"dvd+rw", disc::kDvdPlusRw, disc::kDvdPlusRw, BooktypeVerdict::Changeable, true},
-      // Nothing to read the book type from yet: shown as what it will be written as.
-      {"dvd+rw-blank", disc::kDvdPlusRw, disc::kDvdPlusRw, BooktypeVerdict::Changeable, true},
-      {"foreign:dvd+rw", disc::kDvdPlusRw, disc::kDvdPlusRw, BooktypeVerdict::FirmwareUnsupported,
+      {"empty", DiscKind::kNoMedia, DiscKind::kNoMedia, BooktypeVerdict::NoDvd, false},
+      {"cd-r", DiscKind::kCdr, DiscKind::kNoMedia, BooktypeVerdict::NoDvd, false},
+      {"dvd-r", DiscKind::kDvdMinusR, DiscKind::kDvdMinusR, BooktypeVerdict::NotPlusDisc, false},
+      {"dvd-rom", DiscKind::kDvdRom, DiscKind::kDvdRom, BooktypeVerdict::NotPlusDisc, false},
+      {"dvd+r", DiscKind::kDvdPlusR, DiscKind::kDvdPlusR, BooktypeVerdict::DiscNotEmpty, false},
+      {"dvd+r-dl", DiscKind::kDvdPlusRDl, DiscKind::kDvdPlusRDl, BooktypeVerdict::DiscNotEmpty,
        false},
+      {"dvd+r-blank", DiscKind::kDvdPlusR, DiscKind::kDvdPlusR, BooktypeVerdict::Changeable, false},
+      {"dvd+rw", DiscKind::kDvdPlusRw, DiscKind::kDvdPlusRw, BooktypeVerdict::Changeable, true},
+      // Nothing to read the book type from yet: shown as what it will be written as.
+      {"dvd+rw-blank", DiscKind::kDvdPlusRw, DiscKind::kDvdPlusRw, BooktypeVerdict::Changeable,
+       true},
+      {"foreign:dvd+rw", DiscKind::kDvdPlusRw, DiscKind::kDvdPlusRw,
+       BooktypeVerdict::FirmwareUnsupported, false},
   };
   for (const Case& c : cases) {
     auto rig = Rig(c.spec);
@@ -50,13 +52,13 @@ TEST(BooktypeQuery, TheSettingIsKeptAndWrittenNowOntoADvdPlusRw) {
   ASSERT_TRUE(SetBooktype(dev, kBooktypeModeStore, kBooktypeDvdRom));
   BooktypeQuery q = QueryBooktype(dev);
   EXPECT_EQ(q.setting, kBooktypeDvdRom);
-  EXPECT_EQ(q.bookKind, disc::kDvdPlusRw);  // the disc itself is unchanged
+  EXPECT_EQ(q.bookKind, DiscKind::kDvdPlusRw);  // the disc itself is unchanged
 
   ASSERT_TRUE(SameDiscAsQueried(dev, q.disc));
   ASSERT_TRUE(SetBooktype(dev, kBooktypeModeWriteNow, kBooktypeDvdRom));
   q = QueryBooktype(dev);
-  EXPECT_EQ(q.bookKind, disc::kDvdRom);
-  EXPECT_EQ(q.discKind, disc::kDvdPlusRw);  // the drive still knows the medium
+  EXPECT_EQ(q.bookKind, DiscKind::kDvdRom);
+  EXPECT_EQ(q.discKind, DiscKind::kDvdPlusRw);  // the drive still knows the medium
 }
 
 TEST(BooktypeQuery, AnUnformattedDiscRefusesAWriteNowWithItsOwnText) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
 
 #include "fake_scan_drive.h"
@@ -23,16 +23,11 @@ class BlerThreadTest : public ::testing::Test {
     params_.piSum = params_.piSumSeparate = 8;
     params_.pifSum = 1;
   }
-  // Runs a thread to its end; true when the completion handler ran.
-  bool RunThread() {
-    BlerThread thread(params_, recorder_.reporter);
-    bool completed = false;
-    thread.SetCompletionHandler([&] { completed = true; });
-    thread.Start();
-    EXPECT_TRUE(thread.WaitFor(std::chrono::seconds(60)));
-    thread.Wait();
+  // Runs a thread to its end.
+  void RunThread() {
+    BlerThread thread(params_, TestFrame(recorder_.reporter, stop_));
+    thread.Run();
     outcome_ = thread.Outcome();
-    return completed;
   }
 
   FakeScanDrive drive_;
@@ -40,12 +35,13 @@ class BlerThreadTest : public ::testing::Test {
   std::unique_ptr<TestResults> results_ = std::make_unique<TestResults>();
   testing::Recorder<testing::ScanFields> recorder_;
   testing::RecordedStatus& status_ = recorder_.status;
+  std::atomic<bool> stop_{false};
   ScanOutcome outcome_;
 };
 
-TEST_F(BlerThreadTest, NoDeviceEndsAtOnceAndStillCompletes) {
+TEST_F(BlerThreadTest, NoDeviceEndsAtOnce) {
   params_.device = nullptr;
-  EXPECT_TRUE(RunThread());
+  RunThread();
   EXPECT_EQ(outcome_.end, ScanEnd::kNotRun);
   EXPECT_TRUE(status_.Texts().empty());
   EXPECT_TRUE(drive_.Log().empty());
@@ -79,7 +75,7 @@ TEST_F(BlerThreadTest, PicksTheRoutineFromDiscAndDriveKinds) {
     results_ = std::make_unique<TestResults>();
     params_.results = results_.get();
     status_ = testing::RecordedStatus{};
-    EXPECT_TRUE(RunThread()) << c.name;
+    RunThread();
     EXPECT_EQ(outcome_.end, ScanEnd::kDone) << c.name;
     EXPECT_EQ(status_.Last(), "Done.") << c.name;
     EXPECT_EQ(!drive.Sent(0xF3).empty(), c.statusReads) << c.name;
@@ -98,7 +94,7 @@ TEST_F(BlerThreadTest, SumsOutsideTheRangeAreRefusedOnADvd) {
     params_.pifSum = bad;
     status_ = testing::RecordedStatus{};
     drive_.ClearLog();
-    EXPECT_TRUE(RunThread());
+    RunThread();
     EXPECT_EQ(outcome_.end, ScanEnd::kFailed);
     EXPECT_EQ(status_.Last(), "PI/PIF sum must be between 1 and 32767 !");
     EXPECT_TRUE(drive_.Sent(0xF3).empty());
@@ -110,23 +106,20 @@ TEST_F(BlerThreadTest, SumsOutsideTheRangeAreRefusedOnADvd) {
 
 TEST_F(BlerThreadTest, AnEmptyRangeIsRefused) {
   params_.startLba = params_.endLba = 500;
-  EXPECT_TRUE(RunThread());
+  RunThread();
   EXPECT_EQ(status_.Texts(), std::vector<std::string>{"Test range error !"});
   EXPECT_TRUE(drive_.Log().empty());
 }
 
-TEST_F(BlerThreadTest, TerminateStopsTheScanKeepingTheSamples) {
+TEST_F(BlerThreadTest, TheStopFlagStopsTheScanKeepingTheSamples) {
   drive_.disc.dvd = true;
   drive_.step = 16;
   params_.endLba = 400000;
-  BlerThread thread(params_, recorder_.reporter);
   drive_.onCommand = [&](const testing::Exchange&) {
-    if (results_->pifSamples.size() >= 10) thread.Terminate();
+    if (results_->pifSamples.size() >= 10) stop_.store(true);
   };
-  thread.Start();
-  ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(60)));
-  thread.Wait();
-  EXPECT_EQ(thread.Outcome().end, ScanEnd::kCancelled);
+  RunThread();
+  EXPECT_EQ(outcome_.end, ScanEnd::kCancelled);
   EXPECT_EQ(status_.Last(), "Cancelled.");
   EXPECT_GE(results_->pifSamples.size(), 10u);
   EXPECT_LE(results_->pifSamples.size(), 11u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -194,31 +195,30 @@ TEST_F(Reports, SeparateIntervalsStartFromTheirSums) {
 // A test that runs until it is stopped, reporting as it goes.
 class LoopingTest final : public TestThread {
  public:
-  explicit LoopingTest(Reporter& r) : TestThread(r) {}
-  ~LoopingTest() override { Wait(); }
+  explicit LoopingTest(const TestFrame& frame) : TestThread(frame) {}
   std::atomic<int> rounds{0};
 
  protected:
   void Execute() override {
-    SetStatusText("Scanning ...");
-    while (!Terminated()) {
-      GetReporter().Board().Set(Display::kProgress, FigureFormat::kRate, rounds.fetch_add(1));
-      GetReporter().Publish();
+    Frame().Status("Scanning ...");
+    while (!Frame().Stopped()) {
+      Reporter& reporter = Frame().GetReporter();
+      reporter.Board().Set(Display::kProgress, FigureFormat::kRate, rounds.fetch_add(1));
+      reporter.Publish();
       std::this_thread::yield();
     }
-    SetStatusText("Cancelled.");
+    Frame().Status(kCancelledText, StatusKind::kCancelled);
   }
   void Failed(const std::string&) override {}
 };
 
 TEST(TestThreadFrame, StopFromAnotherThreadWhileAReaderFollowsTheFigures) {
   Reporter reporter;
-  bool completed = false;
+  std::atomic<bool> stop{false};
   std::vector<TestEvent> events;
   {
-    LoopingTest test(reporter);
-    test.SetCompletionHandler([&] { completed = true; });
-    test.Start();
+    LoopingTest test(TestFrame(reporter, stop));
+    std::thread worker([&] { test.Run(); });
     // A reader on its own thread sees whole, growing figures while the worker goes on.
     double last = -1.0;
     while (test.rounds.load() < 1000) {
@@ -227,38 +227,42 @@ TEST(TestThreadFrame, StopFromAnotherThreadWhileAReaderFollowsTheFigures) {
       last = f[Display::kProgress].value;
       for (TestEvent& e : reporter.TakeEvents()) events.push_back(std::move(e));
     }
-    std::thread stopper([&] { test.Terminate(); });
+    std::thread stopper([&] { stop.store(true); });
     stopper.join();
-    EXPECT_TRUE(test.WaitFor(std::chrono::seconds(10)));
-    EXPECT_TRUE(test.Finished());
-    test.Wait();
-    EXPECT_TRUE(completed);
+    worker.join();
   }
   for (TestEvent& e : reporter.TakeEvents()) events.push_back(std::move(e));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].text, "Scanning ...");
+  EXPECT_EQ(events[0].status, StatusKind::kText);
+  // The end is told as such, in the words the user sees.
   EXPECT_EQ(events[1].text, "Cancelled.");
+  EXPECT_EQ(events[1].status, StatusKind::kCancelled);
 }
 
 // A routine that throws ends its test as failed, never the program.
 class ThrowingTest final : public TestThread {
  public:
-  explicit ThrowingTest(Reporter& r) : TestThread(r) {}
-  ~ThrowingTest() override { Wait(); }
+  explicit ThrowingTest(const TestFrame& frame) : TestThread(frame) {}
   std::string reason;
+  int runs = 0;
 
  protected:
-  void Execute() override { throw std::runtime_error("drive object gone"); }
+  void Execute() override {
+    ++runs;
+    throw std::runtime_error("drive object gone");
+  }
   void Failed(const std::string& why) override { reason = why; }
 };
 
-TEST(TestThreadFrame, AnExceptionEndsTheTestAsFailed) {
+TEST(TestThreadFrame, AnExceptionEndsTheTestAsFailedAndARoutineRunsOnce) {
   Reporter reporter;
-  ThrowingTest test(reporter);
-  test.Start();
-  test.Wait();
-  EXPECT_TRUE(test.Finished());
+  const std::atomic<bool> stop{false};
+  ThrowingTest test(TestFrame(reporter, stop));
+  test.Run();
   EXPECT_EQ(test.reason, "drive object gone");
+  test.Run();
+  EXPECT_EQ(test.runs, 1);
 }
 
 TEST(SampleStore, ReadersSeeWholeEntriesWhileTheWriterAppendsAcrossChunks) {

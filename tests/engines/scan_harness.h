@@ -59,7 +59,7 @@ class ScanHarness : public testing::ScanTargets {
  private:
   template <typename F>
   void Run(F routine) {
-    BlerRun run(drive.Dev(), params, state, reporter, stop);
+    BlerRun run(drive.Dev(), params, state, TestFrame(reporter, stop));
     routine(run);
     run.CloseMeasuring();
     outcome = run.Outcome();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,10 +156,14 @@ TEST(TestSession, AReaderFollowsAScanWithoutHoldingItUp) {
   EXPECT_FALSE(session.Start(ErrorRate()));  // one test at a time
   size_t seen = 0;
   std::vector<std::string> texts;
+  std::vector<StatusKind> kinds;
   bool ended = false;
   while (!ended) {
     for (const TestEvent& e : session.TakeEvents()) {
-      if (e.kind == TestEvent::Kind::kStatus) texts.push_back(e.text);
+      if (e.kind == TestEvent::Kind::kStatus) {
+        texts.push_back(e.text);
+        kinds.push_back(e.status);
+      }
       if (e.kind == TestEvent::Kind::kPhase && e.phase == TestPhase::kEnded) ended = true;
     }
     const auto results = session.Results();
@@ -175,8 +181,64 @@ TEST(TestSession, AReaderFollowsAScanWithoutHoldingItUp) {
   EXPECT_EQ(session.Outcome().end, TestEnd::kDone);
   EXPECT_TRUE(session.Outcome().saveResults);
   EXPECT_EQ(texts.back(), "Done.");
+  // Only the end is told as one.
+  EXPECT_EQ(kinds.back(), StatusKind::kDone);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), StatusKind::kText),
+            static_cast<std::ptrdiff_t>(kinds.size()) - 1);
   EXPECT_EQ(FigureText(session.CurrentFigures()[Display::kProgress]), "100.0");
   EXPECT_GT(session.Results()->piSamples.size(), 0u);
+}
+
+// Stops the session from its own worker once the scan has published `after` boards.
+class StopAfterBoards final : public TestListener {
+ public:
+  TestSession* session = nullptr;
+  int after = 0;
+  int boards = 0;
+  bool testing = false;
+  void OnPhase(TestPhase phase) override { testing = phase == TestPhase::kTesting; }
+  void OnFigures(const Figures&) override {
+    if (testing && ++boards == after) session->Stop();
+  }
+};
+
+// The session's stop flag is the scan's: a stop reaches the routine at its next check, with
+// nothing in between to pass it on, for every kind of test.
+TEST(TestSession, AStopReachesTheRunningTestThroughTheOneFlag) {
+  TestRequest groove;
+  groove.kind = TestKind::kGroove;
+  TestRequest perf;
+  perf.kind = TestKind::kPerformance;
+  perf.perfKind = PerfTestKind::kTransferRate;
+  const struct {
+    const char* spec;
+    TestRequest request;
+    const char* endText;
+  } cases[] = {
+      {"dvd+r", ErrorRate(ScanRange{0, 0x40000, "0", "40000"}), "Cancelled."},
+      {"cd-r", ErrorRate(), "Cancelled."},
+      {"cd-r-blank", groove, "Cancelled."},
+      {"dvd+r", perf, "Cancelled"},  // the read rate's own text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    auto dev = VirtualDevice(c.spec);
+    StopAfterBoards stopper;
+    TestSession session(*dev, &stopper);
+    stopper.session = &session;
+    stopper.after = 5;
+    ASSERT_TRUE(session.Start(c.request));
+    ASSERT_TRUE(session.WaitFor(std::chrono::seconds(60)));
+    session.Wait();
+    EXPECT_EQ(session.Outcome().end, TestEnd::kCancelled);
+    std::vector<TestEvent> statuses;
+    for (TestEvent& e : session.TakeEvents()) {
+      if (e.kind == TestEvent::Kind::kStatus) statuses.push_back(std::move(e));
+    }
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().text, c.endText);
+    EXPECT_EQ(statuses.back().status, StatusKind::kCancelled);
+  }
 }
 
 // Every report as the worker makes it, in order: a status text, or a board's position,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -61,9 +62,9 @@ Scan RunScan(const std::string& spec, int32_t start = 0, int32_t end = 0, int16_
   params.piSum = params.piSumSeparate = piSum;
   params.pifSum = pifSum;
   params.results = &scan.results;
-  BlerThread thread(params, scan.recorder->reporter);
-  thread.Start();
-  thread.Wait();
+  std::atomic<bool> stop{false};
+  BlerThread thread(params, TestFrame(scan.recorder->reporter, stop));
+  thread.Run();
   scan.outcome = thread.Outcome();
   scan.layer0 = Layer0Sectors(dev, true);
   return scan;

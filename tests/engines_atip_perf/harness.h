@@ -1,13 +1,13 @@
 #pragma once
 
 // Runs AtipThread and PerfThread to their end on a FakeGrooveDrive, recording what they
-// report, so a test sees every sample, text, point and command. A test can stop the thread
+// report, so a test sees every sample, text, point and command. A test can stop the test
 // from a command hook.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,18 +24,17 @@ namespace dorvex::aptest {
 using testing::Contains;
 using testing::Positions;
 
-// Stops the running thread when `when` says so for a command.
+// Stops the running test when `when` says so for a command.
 using StopRule = std::function<bool(const Exchange&)>;
 
-// Runs `thread` to its end on `drive`, stopping it when `stopWhen` says so for a command.
+// Runs `thread` to its end on `drive`, setting `stop` when `stopWhen` says so for a command.
 template <class Thread>
-void RunToEnd(Thread& thread, FakeGrooveDrive& drive, const StopRule& stopWhen) {
+void RunToEnd(Thread& thread, FakeGrooveDrive& drive, const StopRule& stopWhen,
+              std::atomic<bool>& stop) {
   drive.onCommand = [&](const Exchange& x) {
-    if (stopWhen && stopWhen(x)) thread.Terminate();
+    if (stopWhen && stopWhen(x)) stop.store(true);
   };
-  thread.Start();
-  ASSERT_TRUE(thread.WaitFor(std::chrono::seconds(120)));
-  thread.Wait();
+  thread.Run();
   drive.onCommand = nullptr;
 }
 
@@ -50,8 +49,9 @@ class AtipHarness : public testing::ScanTargets {
   }
 
   void Run() {
-    AtipThread thread(params, reporter);
-    ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
+    std::atomic<bool> stop{false};
+    AtipThread thread(params, TestFrame(reporter, stop));
+    RunToEnd(thread, drive, stopWhen, stop);
     outcome = thread.Outcome();
     state = thread.State();
   }
@@ -81,8 +81,9 @@ class PerfHarness : public testing::Recorder<testing::PerfFields> {
   }
 
   void Run() {
-    PerfThread thread(params, reporter);
-    ASSERT_NO_FATAL_FAILURE(RunToEnd(thread, drive, stopWhen));
+    std::atomic<bool> stop{false};
+    PerfThread thread(params, TestFrame(reporter, stop));
+    RunToEnd(thread, drive, stopWhen, stop);
     outcomes = thread.Outcomes();
     state = thread.State();
   }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,10 +48,9 @@ struct PerfRun : testing::Recorder<testing::PerfFields> {
     params.simulation = simulation;
     const uint32_t size = write ? DetectDiscRawSize(*dev, {}) : DetectDiscSize(*dev, {});
     params.endLba = static_cast<int32_t>(PerfRangeEnd(size));
-    PerfThread thread(params, reporter);
-    thread.Start();
-    ASSERT_TRUE(thread.WaitFor(std::chrono::minutes(5)));
-    thread.Wait();
+    std::atomic<bool> stop{false};
+    PerfThread thread(params, TestFrame(reporter, stop));
+    thread.Run();
     outcomes = thread.Outcomes();
   }
 
@@ -140,10 +139,9 @@ struct AtipScanRun : testing::ScanTargets {
   void Run(bool write, int32_t end) {
     params.writeFirst = write;
     params.endLba = end;
-    AtipThread thread(params, reporter);
-    thread.Start();
-    ASSERT_TRUE(thread.WaitFor(std::chrono::minutes(5)));
-    thread.Wait();
+    std::atomic<bool> stop{false};
+    AtipThread thread(params, TestFrame(reporter, stop));
+    thread.Run();
     outcome = thread.Outcome();
   }
 

@@ -28,7 +28,7 @@ std::string Value(const std::vector<InfoRow>& rows, const std::string& caption) 
 
 TEST(DiscInfoRows, EmptyDriveShowsOnlyTheDiscType) {
   const DiscInfo info = QueryDiscInfo(*VirtualDevice("empty"));
-  EXPECT_EQ(info.discKind, 0);
+  EXPECT_EQ(info.discKind, DiscKind::kNoMedia);
   EXPECT_EQ(info.rows, (std::vector<InfoRow>{{"Disc Type", "NO MEDIA             "}}));
 }
 

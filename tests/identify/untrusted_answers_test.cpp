@@ -27,7 +27,7 @@ TEST(UntrustedAnswers, ShortAndInflatedAnswersAreReadWithinWhatArrived) {
       SCOPED_TRACE(::testing::Message() << "fill " << int(fill) << ", length " << length);
       AnswerDrive drive([&](const testing::Exchange&) { return Bytes(length, fill); });
       AtapiDevice& dev = drive.Dev();
-      const uint8_t kind = DetectDiscKind(dev);
+      const DiscKind kind = DetectDiscKind(dev);
       DvdBookType(dev);
       LayerCount(dev);
       Layer0Sectors(dev, true);
@@ -38,7 +38,8 @@ TEST(UntrustedAnswers, ShortAndInflatedAnswersAreReadWithinWhatArrived) {
       TrackCount(dev);
       BlankTrackNumber(dev);
       NextWritable(dev);
-      for (uint8_t k : {uint8_t{3}, uint8_t{11}, uint8_t{18}, uint8_t{19}, uint8_t{20}}) {
+      for (DiscKind k : {DiscKind::kCdr, DiscKind::kNormalCdRw, DiscKind::kDvdMinusRw,
+                         DiscKind::kDvdPlusRw, DiscKind::kDvdPlusR}) {
         TotalCapacity(dev, k);
         FreeBlocks(dev, k);
         DataEnd(dev, k);
@@ -161,8 +162,8 @@ TEST(DvdBookType, ADvdPlusRWrittenAsDvdRom) {
     if (x.cdb[0] == 0x46) return ConfigurationHeader(0x1B);
     return std::nullopt;
   });
-  EXPECT_EQ(DetectDiscKind(drive.Dev()), disc::kDvdPlusR);
-  EXPECT_EQ(DvdBookType(drive.Dev()), disc::kDvdRom);
+  EXPECT_EQ(DetectDiscKind(drive.Dev()), DiscKind::kDvdPlusR);
+  EXPECT_EQ(DvdBookType(drive.Dev()), DiscKind::kDvdRom);
 }
 
 // Capabilities page 2Ah: byte 2 bit 3 DVD-ROM read, byte 3 bit 0 CD-R and bit 1 CD-RW write.
@@ -185,7 +186,7 @@ TEST(DetectDriveKind, FromTheCapabilitiesPageWhenGetConfigurationIsRejected) {
       if (x.cdb[0] == 0x5A) return Capabilities(c.read, c.write);
       return std::nullopt;
     });
-    EXPECT_EQ(DetectDriveKind(drive.Dev()), c.kind) << int(c.read) << "/" << int(c.write);
+    EXPECT_EQ(Code(DetectDriveKind(drive.Dev())), c.kind) << int(c.read) << "/" << int(c.write);
   }
 }
 

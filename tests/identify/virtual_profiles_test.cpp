@@ -47,8 +47,8 @@ TEST(VirtualProfiles, EveryBuiltinDiscIdentifiesAsDeclared) {
     SCOPED_TRACE(profile.name);
     ASSERT_EQ(kExpectedKinds.count(profile.name), 1u) << "a new profile: add its kind";
     auto dev = VirtualDevice(profile.name);
-    const uint8_t kind = DetectDiscKind(*dev);
-    EXPECT_EQ(kind, kExpectedKinds.at(profile.name));
+    const DiscKind kind = DetectDiscKind(*dev);
+    EXPECT_EQ(Code(kind), kExpectedKinds.at(profile.name));
     if (!profile.disc) continue;
     const vdrive::Disc& disc = *profile.disc;
 
@@ -79,7 +79,8 @@ TEST(VirtualProfiles, EveryBuiltinDiscIdentifiesAsDeclared) {
     // An unformatted DVD+RW has no physical format to read yet.
     const bool physical = !(disc.media == Media::DvdPlusRw && !disc.formatted);
     EXPECT_EQ(LayerCount(*dev), physical ? disc.layers : 0);
-    EXPECT_EQ(DvdBookType(*dev), physical ? KindFromBookType(disc.physical.bookType) : 1);
+    EXPECT_EQ(DvdBookType(*dev),
+              physical ? KindFromBookType(disc.physical.bookType) : DiscKind::kUnknown);
     EXPECT_EQ(Layer0Sectors(*dev, true), disc.layers == 2 ? disc.layer0Size : 0u);
     // Rewritable discs count their whole capacity as free; the others what follows the
     // recorded area.
@@ -87,7 +88,7 @@ TEST(VirtualProfiles, EveryBuiltinDiscIdentifiesAsDeclared) {
                             disc.media == Media::DvdMinusRw;
     EXPECT_EQ(FreeBlocks(*dev, kind),
               static_cast<int64_t>(rewritable ? disc.Capacity() : disc.FreeBlocks()));
-    if (kind == disc::kDvdMinusRw || kind == disc::kDvdPlusRw) {
+    if (kind == DiscKind::kDvdMinusRw || kind == DiscKind::kDvdPlusRw) {
       EXPECT_EQ(Formatted(*dev, kind), disc.formatted);
     }
     if (IsPlus(disc.media)) {
@@ -102,8 +103,8 @@ TEST(VirtualProfiles, EveryBuiltinDiscIdentifiesAsDeclared) {
 
 TEST(VirtualProfiles, EmptyDriveIsNoMedia) {
   auto dev = VirtualDevice("empty");
-  EXPECT_EQ(DetectDiscKind(*dev), disc::kNoMedia);
-  EXPECT_EQ(DvdBookType(*dev), disc::kNoMedia);
+  EXPECT_EQ(DetectDiscKind(*dev), DiscKind::kNoMedia);
+  EXPECT_EQ(DvdBookType(*dev), DiscKind::kNoMedia);
   EXPECT_EQ(CurrentDiscKindName(*dev), "NO MEDIA             ");
 }
 
@@ -114,8 +115,8 @@ TEST(VirtualProfiles, EveryBuiltinDriveModelHasItsKind) {
     SCOPED_TRACE(model.name);
     ASSERT_EQ(kinds.count(model.name), 1u) << "a new drive model: add its kind";
     auto dev = VirtualDevice(model.name + ":cd-r");
-    EXPECT_EQ(DetectDriveKind(*dev), kinds.at(model.name));
-    EXPECT_EQ(dev->CurrentDriveKind(), kinds.at(model.name));
+    EXPECT_EQ(Code(DetectDriveKind(*dev)), kinds.at(model.name));
+    EXPECT_EQ(Code(dev->CurrentDriveKind()), kinds.at(model.name));
     EXPECT_EQ(CanWriteCdr(*dev), model.Writes(Media::CdR));
   }
 }
@@ -138,15 +139,15 @@ TEST(VirtualProfiles, ADvdPlusRWithBookTypeDvdRom) {
        ".json");
   std::ofstream(path) << R"({"disc": {"profile": "dvd+r", "bookType": "dvd-rom"}})";
   auto dev = VirtualDevice(path.string());
-  EXPECT_EQ(DetectDiscKind(*dev), disc::kDvdPlusR);  // the current profile says DVD+R
-  EXPECT_EQ(DvdBookType(*dev), disc::kDvdRom);       // the disc says DVD-ROM
+  EXPECT_EQ(DetectDiscKind(*dev), DiscKind::kDvdPlusR);  // the current profile says DVD+R
+  EXPECT_EQ(DvdBookType(*dev), DiscKind::kDvdRom);       // the disc says DVD-ROM
   std::filesystem::remove(path);
 }
 
 TEST(VirtualProfiles, ReadOnlyDrivesTakeTheCapacityFromTheRecordedArea) {
   // A DVD-ROM drive reports no format capacities: the disc's recorded end tells its size.
-  EXPECT_EQ(TotalCapacity(*VirtualDevice("dvd-rom:dvd-rom"), disc::kDvdRom), 2100000);
-  EXPECT_EQ(TotalCapacity(*VirtualDevice("cd-rom:cd-rom"), disc::kCdRom), 300000);
+  EXPECT_EQ(TotalCapacity(*VirtualDevice("dvd-rom:dvd-rom"), DiscKind::kDvdRom), 2100000);
+  EXPECT_EQ(TotalCapacity(*VirtualDevice("cd-rom:cd-rom"), DiscKind::kCdRom), 300000);
 }
 
 TEST(VirtualProfiles, TopSpeedsOfTheWriter) {

@@ -118,7 +118,7 @@ class BitSettingTest : public QObject {
     QCOMPARE(v.status, QString("BookType changed successfully !"));
     QCOMPARE(v.disc, QString("DVD+RW"));
     QCOMPARE(v.book, QString("DVD-ROM"));  // read back from the disc
-    QCOMPARE(DvdBookType(*rig.dev), disc::kDvdRom);
+    QCOMPARE(DvdBookType(*rig.dev), DiscKind::kDvdRom);
   }
 
   void writeNowDeclinedWritesNothing() {
@@ -130,7 +130,7 @@ class BitSettingTest : public QObject {
     Control<QPushButton>(dialog, "cmdQuery")->click();
     Control<QComboBox>(dialog, "cboBookTypeTo")->setCurrentIndex(1);
     Control<QPushButton>(dialog, "cmdChangeNow")->click();
-    QCOMPARE(DvdBookType(*rig.dev), disc::kDvdPlusRw);
+    QCOMPARE(DvdBookType(*rig.dev), DiscKind::kDvdPlusRw);
     QVERIFY(Look(dialog).writeNow);
   }
 
@@ -145,7 +145,7 @@ class BitSettingTest : public QObject {
     Control<QPushButton>(dialog, "cmdChangeNow")->click();
     QCOMPARE(Look(dialog).status, QString("The disc was changed: Query it first."));
     QVERIFY(!Look(dialog).writeNow && !Look(dialog).change);
-    QCOMPARE(DvdBookType(*rig.dev), disc::kDvdPlusRw);
+    QCOMPARE(DvdBookType(*rig.dev), DiscKind::kDvdPlusRw);
   }
 };
 

@@ -104,7 +104,7 @@ class DiscInfoTest : public QObject {
     ui::TDiscInfo dialog(*rig.dev, settings);
     dialog.cmdQueryClick();
     QCOMPARE(dialog.Rows(), QueryDiscInfo(*reference.dev).rows);
-    QCOMPARE(dialog.DiscKind(), uint8_t{21});
+    QCOMPARE(dialog.DiscKind(), DiscKind::kDvdPlusRDl);
   }
 
   void eachQueryStartsFromAnEmptyGrid() {

@@ -3,6 +3,7 @@
 // layers once, and marks the profile's unreadable spots where they are, and nowhere else.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -46,9 +47,9 @@ Scan RunScan(const std::string& name, const std::string& spec, int32_t start, in
   params.endLba = end;
   params.results = &scan.results;
   Reporter reporter;
-  BlerThread thread(params, reporter);
-  thread.Start();
-  thread.Wait();
+  std::atomic<bool> stop{false};
+  BlerThread thread(params, TestFrame(reporter, stop));
+  thread.Run();
   scan.outcome = thread.Outcome();
   return scan;
 }

@@ -58,8 +58,8 @@ bool ReadsBackAsWritten(AtapiDevice& dev, uint32_t lba, uint16_t blocks) {
 
 void Close(AtapiDevice& dev, uint16_t track) {
   EXPECT_TRUE(SynchronizeCache(dev, 0, 0, 0, 0));
-  EXPECT_TRUE(CloseTrackSession(dev, 0, 1, 0, track, 0));
-  EXPECT_TRUE(CloseTrackSession(dev, 0, 0, 1, 0, 0));
+  EXPECT_TRUE(CloseTrackSession(dev, {.track = 1, .trackNumber = track}));
+  EXPECT_TRUE(CloseTrackSession(dev, {.session = 1}));
 }
 
 // Polls TEST UNIT READY every 300 ms while the drive is busy; true once it is ready.
@@ -89,11 +89,11 @@ struct WriteCase {
 
 TEST(Writing, WrittenAndClosedDiscsReportAndReadBackWhatWasWritten) {
   const WriteCase cases[] = {
-      {"cd-r-blank", kTrackAtOnce, 25, 40, 11400, disc::kCdr},
-      {"dvd+r-blank", kTrackAtOnce, 32, 40, 0x3000, disc::kDvdPlusR},
-      {"dvd-r-blank", kIncremental, 32, 40, 0x3000, disc::kDvdMinusR},
+      {"cd-r-blank", kTrackAtOnce, 25, 40, 11400, DiscKind::kCdr},
+      {"dvd+r-blank", kTrackAtOnce, 32, 40, 0x3000, DiscKind::kDvdPlusR},
+      {"dvd-r-blank", kIncremental, 32, 40, 0x3000, DiscKind::kDvdMinusR},
       {R"({"disc": {"profile": "dvd+r-dl", "sessions": []}})", kTrackAtOnce, 32, 40, 0x3000,
-       disc::kDvdPlusRDl},
+       DiscKind::kDvdPlusRDl},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.spec);
@@ -124,7 +124,7 @@ TEST(Writing, WrittenAndClosedDiscsReportAndReadBackWhatWasWritten) {
     EXPECT_EQ(NextWritable(dev), written + c.nextSessionGap);
     ASSERT_TRUE(ReadCapacity(dev));
     EXPECT_EQ(dev.GetBE32(0), written - 1);
-    ASSERT_TRUE(ReadTocPmaAtip(dev, 0, 0, 0, 100, 0));
+    ASSERT_TRUE(ReadTocPmaAtip(dev, {.allocation = 100}));
     EXPECT_EQ(dev.GetBE32(8), 0u);        // track 1 starts at 0
     EXPECT_EQ(dev.GetBE32(16), written);  // the lead-out follows the data
     EXPECT_TRUE(ReadsBackAsWritten(dev, written - c.blocks, c.blocks));
@@ -215,13 +215,13 @@ TEST(Writing, BusyAfterImmediateFlushAndCloseAndWhileTheBufferIsFull) {
   EXPECT_GT(rig.Now() - flushStart, 0.1);  // 2 MB at about 6.6x
 
   // An immediate close: 02/04/07 until the track is closed.
-  ASSERT_TRUE(CloseTrackSession(dev, 1, 1, 0, 1, 0));
+  ASSERT_TRUE(CloseTrackSession(dev, {.immed = 1, .track = 1, .trackNumber = 1}));
   EXPECT_FALSE(dev.TestUnitReady());
   EXPECT_TRUE(dev.SenseIs(2, 0x04, 0x07));
   EXPECT_FALSE(Write10(dev, 0, 0, kPatternBlockSize, 0, 32));
   EXPECT_TRUE(LongWriteInProgress(dev));
   ASSERT_TRUE(WaitWhileBusy(dev));
-  ASSERT_TRUE(CloseTrackSession(dev, 0, 0, 1, 0, 0));
+  ASSERT_TRUE(CloseTrackSession(dev, {.session = 1}));
   EXPECT_EQ(SessionCount(dev), 2);
   EXPECT_EQ(TrackSize(dev, 1), (accepted + 1) * 32);
 }
@@ -245,7 +245,7 @@ TEST(Writing, TheWriteHeadTrailsTheDataByWhatTheBufferHolds) {
 TEST(Formatting, ADvdPlusRwTakesDataAfterTheLeadInAndFormatsTheRestInTheBackground) {
   CommandRig rig("dvd+rw-blank");
   AtapiDevice& dev = *rig.dev;
-  EXPECT_FALSE(Formatted(dev, disc::kDvdPlusRw));
+  EXPECT_FALSE(Formatted(dev, DiscKind::kDvdPlusRw));
   ASSERT_TRUE(SetWriteSet(dev, kFormatPreparation, false));
   ASSERT_TRUE(SendFormat(dev, kFullFormatPlusRw));
   EXPECT_FALSE(dev.TestUnitReady());
@@ -256,7 +256,7 @@ TEST(Formatting, ADvdPlusRwTakesDataAfterTheLeadInAndFormatsTheRestInTheBackgrou
   ASSERT_TRUE(WaitWhileBusy(dev));
   // Only the lead-in keeps the drive busy; the disc takes data from then on.
   EXPECT_NEAR(rig.Now() - start, 3, 0.1);
-  EXPECT_TRUE(Formatted(dev, disc::kDvdPlusRw));
+  EXPECT_TRUE(Formatted(dev, DiscKind::kDvdPlusRw));
   const auto backgroundStatus = [&dev] {
     return ReadDiscInformation(dev, 34, 0) ? dev.DataIn()[7] & 0x03 : -1;
   };
@@ -266,7 +266,7 @@ TEST(Formatting, ADvdPlusRwTakesDataAfterTheLeadInAndFormatsTheRestInTheBackgrou
   EXPECT_EQ(backgroundStatus(), 2);
   dev.GetClock().SleepMs(20'000);
   EXPECT_EQ(backgroundStatus(), 3);  // complete
-  EXPECT_EQ(DvdBookType(dev), disc::kDvdPlusRw);
+  EXPECT_EQ(DvdBookType(dev), DiscKind::kDvdPlusRw);
   ASSERT_TRUE(Read10(dev, 0, 123456, 1, 0));
   EXPECT_EQ(std::vector<uint8_t>(dev.DataIn(), dev.DataIn() + 2048), std::vector<uint8_t>(2048));
   // Written anywhere in fixed packets, and read back.
@@ -287,14 +287,14 @@ TEST(Formatting, OpeningTheTrayAbortsAFormat) {
   dev.GetClock().SleepMs(5000);
   dev.TestUnitReady();  // the disc change
   EXPECT_TRUE(dev.TestUnitReady());
-  EXPECT_FALSE(Formatted(dev, disc::kDvdPlusRw));
+  EXPECT_FALSE(Formatted(dev, DiscKind::kDvdPlusRw));
 }
 
 TEST(Formatting, DvdMinusRwQuickFormatThenQuickGrow) {
   CommandRig rig(R"({"disc": {"profile": "dvd-rw", "formatted": false}})");
   AtapiDevice& dev = *rig.dev;
-  EXPECT_EQ(DetectDiscKind(dev), disc::kDvdMinusRw);
-  EXPECT_FALSE(Formatted(dev, disc::kDvdMinusRw));
+  EXPECT_EQ(DetectDiscKind(dev), DiscKind::kDvdMinusRw);
+  EXPECT_FALSE(Formatted(dev, DiscKind::kDvdMinusRw));
   // A quick grow needs a restricted overwrite disc.
   EXPECT_FALSE(QuickFormatDvdRw(dev));
   EXPECT_TRUE(dev.SenseIs(5, 0x26, 0x00));
@@ -302,13 +302,13 @@ TEST(Formatting, DvdMinusRwQuickFormatThenQuickGrow) {
   ASSERT_TRUE(SendFormat(dev, kQuickFormatMinusRw));
   ASSERT_TRUE(WaitWhileBusy(dev));
   // Restricted overwrite, formatted as far as written: appendable from 0.
-  EXPECT_TRUE(Formatted(dev, disc::kDvdMinusRw));
+  EXPECT_TRUE(Formatted(dev, DiscKind::kDvdMinusRw));
   EXPECT_EQ(NextWritable(dev), 0);
   ASSERT_TRUE(SetWriteSet(dev, kIncremental, false));
   ASSERT_TRUE(WritePattern(dev, 0, 10, 32));
   EXPECT_EQ(NextWritable(dev), 320);
   // Closing the track leaves it open; the quick grow finishes the format.
-  ASSERT_TRUE(CloseTrackSession(dev, 0, 1, 0, 1, 0));
+  ASSERT_TRUE(CloseTrackSession(dev, {.track = 1, .trackNumber = 1}));
   EXPECT_EQ(NextWritable(dev), 320);
   EXPECT_TRUE(ReadsBackAsWritten(dev, 288, 32));
   ASSERT_TRUE(QuickFormatDvdRw(dev));
@@ -323,14 +323,14 @@ TEST(Formatting, DvdMinusRwQuickFormatThenQuickGrow) {
 TEST(Writing, TheBookTypeSetIsWrittenIntoTheDisc) {
   CommandRig rig("dvd+r-blank");
   AtapiDevice& dev = *rig.dev;
-  EXPECT_EQ(DvdBookType(dev), disc::kDvdPlusR);
+  EXPECT_EQ(DvdBookType(dev), DiscKind::kDvdPlusR);
   ASSERT_TRUE(SetBooktype(dev, kBooktypeModeStore, kBooktypeDvdRom));
-  EXPECT_EQ(DvdBookType(dev), disc::kDvdPlusR);  // a setting for later recordings
+  EXPECT_EQ(DvdBookType(dev), DiscKind::kDvdPlusR);  // a setting for later recordings
   ASSERT_TRUE(SetWriteSet(dev, kTrackAtOnce, false));
   ASSERT_TRUE(WritePattern(dev, 0, 2, 32));
   Close(dev, 1);
-  EXPECT_EQ(DvdBookType(dev), disc::kDvdRom);
-  EXPECT_EQ(DetectDiscKind(dev), disc::kDvdPlusR);
+  EXPECT_EQ(DvdBookType(dev), DiscKind::kDvdRom);
+  EXPECT_EQ(DetectDiscKind(dev), DiscKind::kDvdPlusR);
 }
 
 TEST(WrittenData, KeepsRestampedPatternsAsRunsAndOverwritesInPlace) {

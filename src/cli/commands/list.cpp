@@ -35,7 +35,7 @@ int PrintListDocument(AtapiDevice& dev) {
         .EndObject();
   }
   json.EndArray();
-  if (const auto& error = dev.AspiLoadError()) {
+  if (const auto& error = dev.AddressBasedLoadError()) {
     json.Key("loadError").BeginObject();
     json.Member("caption", error->caption).Member("text", error->text).EndObject();
   }
@@ -60,7 +60,7 @@ int RunList(Context& context) {
     if (const DriveRecord* record = dev->DriveAt(i)) std::cout << FormatDriveEntry(*record) << "\n";
   }
   std::cout << "Driver : " << dev->DriverName() << "\n";
-  if (const auto& error = dev->AspiLoadError()) {
+  if (const auto& error = dev->AddressBasedLoadError()) {
     std::cerr << error->caption << ": " << error->text << "\n";
   }
   return 0;

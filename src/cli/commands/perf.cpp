@@ -253,9 +253,9 @@ int RunPerf(Context& context, const PerfOptions& options) {
     return 1;
   }
   PrintResults(parts, session.CurrentFigures());
-  std::string last;
+  const PerfPartOutcome* last = nullptr;
   for (const PerfPartOutcome& o : parts) {
-    if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = o.message;
+    if (o.end != ScanEnd::kNotRun && !o.message.empty()) last = &o;
   }
   if (outcome.end == TestEnd::kFailed) {
     // The reason of a failure goes with the other errors, once.
@@ -263,7 +263,9 @@ int RunPerf(Context& context, const PerfOptions& options) {
     return 1;
   }
   // A curve that was not saved is not done.
-  if (!last.empty() && (saved || last != "Done.")) std::cout << last << std::endl;
+  if (last != nullptr && (saved || last->end != ScanEnd::kDone)) {
+    std::cout << last->message << std::endl;
+  }
   return ExitStatus(outcome, saved);
 }
 

@@ -28,7 +28,7 @@ class ConsoleFollower final {
     for (const TestEvent& event : session.TakeEvents()) {
       switch (event.kind) {
         case TestEvent::Kind::kStatus:
-          status_.SetStatusText(event.text);
+          status_.SetStatusText(event.text, event.status);
           line_.Redraw();
           break;
         case TestEvent::Kind::kFigures:

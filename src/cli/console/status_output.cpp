@@ -6,9 +6,9 @@
 
 namespace dorvex::cli {
 
-void StatusOutput::SetStatusText(const std::string& text) {
+void StatusOutput::SetStatusText(const std::string& text, StatusKind kind) {
   if (text.empty()) return;
-  if (rules_.hideEndTexts && (text == "Done." || text == "Cancelled.")) return;
+  if (rules_.hideEndTexts && kind != StatusKind::kText) return;
   if (rules_.hideRepeats && text == last_) return;
   if (rules_.hideShownBefore && Shown(text)) return;
   last_ = text;

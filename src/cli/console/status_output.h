@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/console/progress_line.h"
+#include "engines/frame/reporter.h"
 
 namespace dorvex::cli {
 
@@ -12,7 +13,8 @@ namespace dorvex::cli {
 class StatusOutput final {
  public:
   struct Rules {
-    // Leave out "Done." and "Cancelled.": the command prints its own end on standard output.
+    // Leave out the texts of an end ("Done.", "Cancelled."): the command prints its own end on
+    // standard output.
     bool hideEndTexts = false;
     // Leave out a text that repeats the one shown last.
     bool hideRepeats = false;
@@ -28,7 +30,7 @@ class StatusOutput final {
   // From now on texts clear `line` before they are shown.
   void ShowAbove(ProgressLine& line) { line_ = &line; }
 
-  void SetStatusText(const std::string& text);
+  void SetStatusText(const std::string& text, StatusKind kind = StatusKind::kText);
   // Whether `text` has been shown (a failure's reason need not be printed again at the end).
   bool Shown(const std::string& text) const { return shown_.contains(text); }
 

@@ -25,11 +25,10 @@ bool FormatUnit(AtapiDevice& dev, uint8_t cmplist, uint8_t control, uint16_t par
   return dev.ExecCommand(cdb.bytes, TransferDirection::Out, parameterLength);
 }
 
-bool StartStopUnit(AtapiDevice& dev, uint8_t immed, uint8_t powerCondition, uint8_t loej,
-                   uint8_t start) {
+bool StartStopUnit(AtapiDevice& dev, const StartStopRequest& r) {
   Cdb cdb(0x1B);
-  cdb[1] = immed;
-  cdb[4] = static_cast<uint8_t>(powerCondition << 4 | loej << 1 | start);
+  cdb[1] = r.immed;
+  cdb[4] = static_cast<uint8_t>(r.powerCondition << 4 | r.loej << 1 | r.start);
   return NoData(dev, cdb);
 }
 
@@ -86,25 +85,23 @@ bool SynchronizeCache(AtapiDevice& dev, uint8_t immed, uint32_t lba, uint16_t bl
   return NoData(dev, cdb);
 }
 
-bool ReadTocPmaAtip(AtapiDevice& dev, uint8_t msf, uint8_t format, uint8_t track,
-                    uint16_t allocation, uint8_t control) {
+bool ReadTocPmaAtip(AtapiDevice& dev, const TocRequest& r) {
   Cdb cdb(0x43);
-  cdb[1] = static_cast<uint8_t>(msf << 1);
-  cdb[2] = format & 0x0F;
-  cdb[6] = track;
-  cdb.PutBE16(7, allocation);
-  cdb[9] = control;
-  return In(dev, cdb, allocation);
+  cdb[1] = static_cast<uint8_t>(r.msf << 1);
+  cdb[2] = r.format & 0x0F;
+  cdb[6] = r.track;
+  cdb.PutBE16(7, r.allocation);
+  cdb[9] = r.control;
+  return In(dev, cdb, r.allocation);
 }
 
-bool GetConfiguration(AtapiDevice& dev, uint8_t rt, uint16_t startFeature, uint16_t allocation,
-                      uint8_t control) {
+bool GetConfiguration(AtapiDevice& dev, const ConfigurationRequest& r) {
   Cdb cdb(0x46);
-  cdb[1] = rt & 3;
-  cdb.PutBE16(2, startFeature);
-  cdb.PutBE16(7, allocation);
-  cdb[9] = control;
-  return In(dev, cdb, allocation);
+  cdb[1] = r.rt & 3;
+  cdb.PutBE16(2, r.startFeature);
+  cdb.PutBE16(7, r.allocation);
+  cdb[9] = r.control;
+  return In(dev, cdb, r.allocation);
 }
 
 bool GetEventStatus(AtapiDevice& dev, uint8_t polled, uint8_t classRequest, uint16_t allocation,
@@ -124,68 +121,62 @@ bool ReadDiscInformation(AtapiDevice& dev, uint16_t allocation, uint8_t control)
   return In(dev, cdb, allocation);
 }
 
-bool ReadTrackInformation(AtapiDevice& dev, uint8_t addressType, uint32_t number,
-                          uint16_t allocation, uint8_t control) {
+bool ReadTrackInformation(AtapiDevice& dev, const TrackInfoRequest& r) {
   Cdb cdb(0x52);
-  cdb[1] = addressType & 3;
-  cdb.PutBE32(2, number);
-  cdb.PutBE16(7, allocation);
-  cdb[9] = control;
-  return In(dev, cdb, allocation);
+  cdb[1] = r.addressType & 3;
+  cdb.PutBE32(2, r.number);
+  cdb.PutBE16(7, r.allocation);
+  cdb[9] = r.control;
+  return In(dev, cdb, r.allocation);
 }
 
-bool CloseTrackSession(AtapiDevice& dev, uint8_t immed, uint8_t trackBit, uint8_t sessionBit,
-                       uint16_t trackNumber, uint8_t control) {
+bool CloseTrackSession(AtapiDevice& dev, const CloseRequest& r) {
   Cdb cdb(0x5B);
-  cdb[1] = immed;
-  cdb[2] = static_cast<uint8_t>(sessionBit << 1 | trackBit);
-  cdb.PutBE16(4, trackNumber);
-  cdb[9] = control;
+  cdb[1] = r.immed;
+  cdb[2] = static_cast<uint8_t>(r.session << 1 | r.track);
+  cdb.PutBE16(4, r.trackNumber);
+  cdb[9] = r.control;
   return NoData(dev, cdb);
 }
 
-bool SendKey(AtapiDevice& dev, uint8_t keyClass, uint16_t parameterLength, uint8_t agid,
-             uint8_t keyFormat, uint8_t control) {
+bool SendKey(AtapiDevice& dev, const SendKeyRequest& r) {
   Cdb cdb(0xA3);
-  cdb[7] = keyClass;
-  cdb.PutBE16(8, parameterLength);
-  cdb[10] = static_cast<uint8_t>(agid << 6 | (keyFormat & 0x3F));
-  cdb[11] = control;
-  return dev.ExecCommand(cdb.bytes, TransferDirection::Out, parameterLength);
+  cdb[7] = r.keyClass;
+  cdb.PutBE16(8, r.parameterLength);
+  cdb[10] = static_cast<uint8_t>(r.agid << 6 | (r.keyFormat & 0x3F));
+  cdb[11] = r.control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::Out, r.parameterLength);
 }
 
-bool ReportKey(AtapiDevice& dev, uint32_t lba, uint8_t keyClass, uint16_t allocation, uint8_t agid,
-               uint8_t keyFormat, uint8_t control) {
+bool ReportKey(AtapiDevice& dev, const ReportKeyRequest& r) {
   Cdb cdb(0xA4);
-  cdb.PutBE32(2, lba);
-  cdb[7] = keyClass;
-  cdb.PutBE16(8, allocation);
-  cdb[10] = static_cast<uint8_t>(agid << 6 | (keyFormat & 0x3F));
-  cdb[11] = control;
-  return In(dev, cdb, allocation);
+  cdb.PutBE32(2, r.lba);
+  cdb[7] = r.keyClass;
+  cdb.PutBE16(8, r.allocation);
+  cdb[10] = static_cast<uint8_t>(r.agid << 6 | (r.keyFormat & 0x3F));
+  cdb[11] = r.control;
+  return In(dev, cdb, r.allocation);
 }
 
-bool GetPerformance(AtapiDevice& dev, uint8_t dataType, uint32_t lba, uint16_t maxDescriptors,
-                    uint8_t type, uint8_t control, uint32_t length) {
+bool GetPerformance(AtapiDevice& dev, const PerformanceRequest& r) {
   Cdb cdb(0xAC);
-  cdb[1] = dataType & 0x1F;
-  cdb.PutBE32(2, lba);
-  cdb.PutBE16(8, maxDescriptors);
-  cdb[10] = type;
-  cdb[11] = control;
-  return In(dev, cdb, length);
+  cdb[1] = r.dataType & 0x1F;
+  cdb.PutBE32(2, r.lba);
+  cdb.PutBE16(8, r.maxDescriptors);
+  cdb[10] = r.type;
+  cdb[11] = r.control;
+  return In(dev, cdb, r.length);
 }
 
-bool ReadDvdStructure(AtapiDevice& dev, uint32_t address, uint8_t layer, uint8_t format,
-                      uint16_t allocation, uint8_t agid, uint8_t control) {
+bool ReadDvdStructure(AtapiDevice& dev, const DvdStructureRequest& r) {
   Cdb cdb(0xAD);
-  cdb.PutBE32(2, address);
-  cdb[6] = layer;
-  cdb[7] = format;
-  cdb.PutBE16(8, allocation);
-  cdb[10] = static_cast<uint8_t>(agid << 6);
-  cdb[11] = control;
-  return In(dev, cdb, allocation);
+  cdb.PutBE32(2, r.address);
+  cdb[6] = r.layer;
+  cdb[7] = r.format;
+  cdb.PutBE16(8, r.allocation);
+  cdb[10] = static_cast<uint8_t>(r.agid << 6);
+  cdb[11] = r.control;
+  return In(dev, cdb, r.allocation);
 }
 
 bool SetCdSpeed(AtapiDevice& dev, uint8_t rotationControl, uint16_t readSpeed, uint16_t writeSpeed,
@@ -198,15 +189,13 @@ bool SetCdSpeed(AtapiDevice& dev, uint8_t rotationControl, uint16_t readSpeed, u
   return NoData(dev, cdb);
 }
 
-bool ReadCd(AtapiDevice& dev, uint8_t sectorType, uint32_t lba, uint32_t blocks, uint8_t sync,
-            uint8_t headerCodes, uint8_t userData, uint8_t edcEcc, uint8_t errorField,
-            uint8_t subChannel, uint8_t control) {
-  const uint8_t selection = static_cast<uint8_t>((sync & 1) << 7 | (headerCodes & 3) << 5 |
-                                                 (userData & 1) << 4 | (edcEcc & 1) << 3);
-  const int32_t sectorSize = ReadCdSectorSize(sectorType, selection, errorField);
+bool ReadCd(AtapiDevice& dev, const ReadCdRequest& r) {
+  const uint8_t selection = static_cast<uint8_t>((r.sync & 1) << 7 | (r.headerCodes & 3) << 5 |
+                                                 (r.userData & 1) << 4 | (r.edcEcc & 1) << 3);
+  const int32_t sectorSize = ReadCdSectorSize(r.sectorType, selection, r.errorField);
   // Sub-channel data follows each block: raw P-W or R-W 96 bytes, formatted Q 16.
   int32_t subChannelSize = -1;
-  switch (subChannel) {
+  switch (r.subChannel) {
     case 0:
       subChannelSize = 0;
       break;
@@ -221,19 +210,19 @@ bool ReadCd(AtapiDevice& dev, uint8_t sectorType, uint32_t lba, uint32_t blocks,
       break;
   }
   constexpr uint32_t kMaxBlocks = 0xFFFFFF;
-  if (sectorSize < 0 || subChannelSize < 0 || blocks > kMaxBlocks) return false;
-  const uint64_t total = uint64_t{blocks} * static_cast<uint64_t>(sectorSize + subChannelSize);
+  if (sectorSize < 0 || subChannelSize < 0 || r.blocks > kMaxBlocks) return false;
+  const uint64_t total = uint64_t{r.blocks} * static_cast<uint64_t>(sectorSize + subChannelSize);
   if (total > UINT32_MAX) return false;
   const uint32_t length = static_cast<uint32_t>(total);
   if (dev.DataInLength() < length) dev.EnsureDataIn(length);
 
   Cdb cdb(0xBE);
-  cdb[1] = static_cast<uint8_t>((sectorType & 7) << 2);
-  cdb.PutBE32(2, lba);
-  cdb.PutBE24(6, blocks);
-  cdb[9] = static_cast<uint8_t>(selection | (errorField & 3) << 1);
-  cdb[10] = subChannel & 7;
-  cdb[11] = control;
+  cdb[1] = static_cast<uint8_t>((r.sectorType & 7) << 2);
+  cdb.PutBE32(2, r.lba);
+  cdb.PutBE24(6, r.blocks);
+  cdb[9] = static_cast<uint8_t>(selection | (r.errorField & 3) << 1);
+  cdb[10] = r.subChannel & 7;
+  cdb[11] = r.control;
   return In(dev, cdb, length);
 }
 

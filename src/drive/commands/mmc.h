@@ -12,9 +12,14 @@ namespace dorvex {
 // Out, parameter length (the format list is built in DataOut).
 bool FormatUnit(AtapiDevice& dev, uint8_t cmplist, uint8_t control, uint16_t parameterLength);
 
-// START STOP UNIT (1Bh). byte 1: immed; 4: power condition<<4 | loej<<1 | start. No data.
-bool StartStopUnit(AtapiDevice& dev, uint8_t immed, uint8_t powerCondition, uint8_t loej,
-                   uint8_t start);
+// START STOP UNIT (1Bh). No data.
+struct StartStopRequest {
+  uint8_t immed = 0;           // byte 1
+  uint8_t powerCondition = 0;  // byte 4 bits 7-4
+  uint8_t loej = 0;            // byte 4 bit 1: load or eject the disc
+  uint8_t start = 0;           // byte 4 bit 0: spin up (with loej: load)
+};
+bool StartStopUnit(AtapiDevice& dev, const StartStopRequest& request);
 
 // READ FORMAT CAPACITIES (23h). bytes 7-8: allocation; 9: control. In.
 bool ReadFormatCapacities(AtapiDevice& dev, uint16_t allocation, uint8_t control);
@@ -39,14 +44,27 @@ bool Seek10(AtapiDevice& dev, uint32_t lba, uint8_t control);
 bool SynchronizeCache(AtapiDevice& dev, uint8_t immed, uint32_t lba, uint16_t blocks,
                       uint8_t control);
 
-// READ TOC/PMA/ATIP (43h). byte 1: msf<<1; 2: format & 0x0F; 6: track/session; 7-8:
-// allocation; 9: control. In.
-bool ReadTocPmaAtip(AtapiDevice& dev, uint8_t msf, uint8_t format, uint8_t track,
-                    uint16_t allocation, uint8_t control);
+// READ TOC/PMA/ATIP (43h). In, allocation.
+struct TocRequest {
+  uint8_t msf = 0;          // byte 1 bit 1: addresses as minute:second:frame
+  uint8_t format = 0;       // byte 2 bits 3-0 (see the kToc... formats)
+  uint8_t track = 0;        // byte 6: track or session number
+  uint16_t allocation = 0;  // bytes 7-8
+  uint8_t control = 0;      // byte 9
+};
+inline constexpr uint8_t kTocFormatToc = 0;
+inline constexpr uint8_t kTocFormatFullToc = 2;
+inline constexpr uint8_t kTocFormatAtip = 4;
+bool ReadTocPmaAtip(AtapiDevice& dev, const TocRequest& request);
 
-// GET CONFIGURATION (46h). byte 1: rt & 3; 2-3: start feature; 7-8: allocation; 9: control.
-bool GetConfiguration(AtapiDevice& dev, uint8_t rt, uint16_t startFeature, uint16_t allocation,
-                      uint8_t control);
+// GET CONFIGURATION (46h). In, allocation.
+struct ConfigurationRequest {
+  uint8_t rt = 0;             // byte 1 bits 1-0: 0 all, 1 current, 2 the start feature only
+  uint16_t startFeature = 0;  // bytes 2-3
+  uint16_t allocation = 0;    // bytes 7-8
+  uint8_t control = 0;        // byte 9
+};
+bool GetConfiguration(AtapiDevice& dev, const ConfigurationRequest& request);
 
 // GET EVENT STATUS NOTIFICATION (4Ah). byte 1: polled; 4: class request; 7-8: allocation;
 // 9: control. In.
@@ -56,35 +74,70 @@ bool GetEventStatus(AtapiDevice& dev, uint8_t polled, uint8_t classRequest, uint
 // READ DISC INFORMATION (51h). bytes 7-8: allocation; 9: control. In.
 bool ReadDiscInformation(AtapiDevice& dev, uint16_t allocation, uint8_t control);
 
-// READ TRACK INFORMATION (52h). byte 1: address type & 3; 2-5: LBA, track or session
-// number; 7-8: allocation; 9: control. In.
-bool ReadTrackInformation(AtapiDevice& dev, uint8_t addressType, uint32_t number,
-                          uint16_t allocation, uint8_t control);
+// READ TRACK INFORMATION (52h). In, allocation.
+struct TrackInfoRequest {
+  uint8_t addressType = 0;  // byte 1 bits 1-0: 0 LBA, 1 track, 2 session
+  uint32_t number = 0;      // bytes 2-5: the LBA, track or session number
+  uint16_t allocation = 0;  // bytes 7-8
+  uint8_t control = 0;      // byte 9
+};
+inline constexpr uint8_t kTrackByNumber = 1;
+bool ReadTrackInformation(AtapiDevice& dev, const TrackInfoRequest& request);
 
-// CLOSE TRACK/SESSION (5Bh). byte 1: immed; 2: session<<1 | track; 4-5: track number;
-// 9: control. No data.
-bool CloseTrackSession(AtapiDevice& dev, uint8_t immed, uint8_t trackBit, uint8_t sessionBit,
-                       uint16_t trackNumber, uint8_t control);
+// CLOSE TRACK/SESSION (5Bh). No data.
+struct CloseRequest {
+  uint8_t immed = 0;         // byte 1
+  uint8_t track = 0;         // byte 2 bit 0: close the track `trackNumber`
+  uint8_t session = 0;       // byte 2 bit 1: close the session
+  uint16_t trackNumber = 0;  // bytes 4-5
+  uint8_t control = 0;       // byte 9
+};
+bool CloseTrackSession(AtapiDevice& dev, const CloseRequest& request);
 
-// SEND KEY (A3h). byte 7: key class; 8-9: parameter length; 10: agid<<6 | key format & 0x3F;
-// 11: control. Out, parameter length.
-bool SendKey(AtapiDevice& dev, uint8_t keyClass, uint16_t parameterLength, uint8_t agid,
-             uint8_t keyFormat, uint8_t control);
+// SEND KEY (A3h). Out, parameter length.
+struct SendKeyRequest {
+  uint8_t keyClass = 0;          // byte 7
+  uint16_t parameterLength = 0;  // bytes 8-9
+  uint8_t agid = 0;              // byte 10 bits 7-6
+  uint8_t keyFormat = 0;         // byte 10 bits 5-0
+  uint8_t control = 0;           // byte 11
+};
+bool SendKey(AtapiDevice& dev, const SendKeyRequest& request);
 
-// REPORT KEY (A4h). bytes 2-5: lba; 7: key class; 8-9: allocation; 10: agid<<6 | key format
-// & 0x3F; 11: control. In.
-bool ReportKey(AtapiDevice& dev, uint32_t lba, uint8_t keyClass, uint16_t allocation, uint8_t agid,
-               uint8_t keyFormat, uint8_t control);
+// REPORT KEY (A4h). In, allocation.
+struct ReportKeyRequest {
+  uint32_t lba = 0;         // bytes 2-5
+  uint8_t keyClass = 0;     // byte 7
+  uint16_t allocation = 0;  // bytes 8-9
+  uint8_t agid = 0;         // byte 10 bits 7-6
+  uint8_t keyFormat = 0;    // byte 10 bits 5-0
+  uint8_t control = 0;      // byte 11
+};
+bool ReportKey(AtapiDevice& dev, const ReportKeyRequest& request);
 
-// GET PERFORMANCE (ACh). byte 1: data type & 0x1F; 2-5: lba; 8-9: max descriptors; 10: type;
-// 11: control. In, length.
-bool GetPerformance(AtapiDevice& dev, uint8_t dataType, uint32_t lba, uint16_t maxDescriptors,
-                    uint8_t type, uint8_t control, uint32_t length);
+// GET PERFORMANCE (ACh). In, `length` bytes.
+struct PerformanceRequest {
+  uint8_t dataType = 0;         // byte 1 bits 4-0
+  uint32_t lba = 0;             // bytes 2-5
+  uint16_t maxDescriptors = 0;  // bytes 8-9
+  uint8_t type = 0;             // byte 10
+  uint8_t control = 0;          // byte 11
+  uint32_t length = 0;          // bytes asked for (the command has no allocation field)
+};
+bool GetPerformance(AtapiDevice& dev, const PerformanceRequest& request);
 
-// READ DVD STRUCTURE (ADh). bytes 2-5: address; 6: layer; 7: format; 8-9: allocation;
-// 10: agid<<6; 11: control. In.
-bool ReadDvdStructure(AtapiDevice& dev, uint32_t address, uint8_t layer, uint8_t format,
-                      uint16_t allocation, uint8_t agid, uint8_t control);
+// READ DVD STRUCTURE (ADh). In, allocation.
+struct DvdStructureRequest {
+  uint32_t address = 0;     // bytes 2-5
+  uint8_t layer = 0;        // byte 6
+  uint8_t format = 0;       // byte 7 (see the kDvdFormat... formats)
+  uint16_t allocation = 0;  // bytes 8-9
+  uint8_t agid = 0;         // byte 10 bits 7-6
+  uint8_t control = 0;      // byte 11
+};
+inline constexpr uint8_t kDvdFormatPhysical = 0x00;
+inline constexpr uint8_t kDvdFormatCopyright = 0x01;
+bool ReadDvdStructure(AtapiDevice& dev, const DvdStructureRequest& request);
 
 // SET CD SPEED (BBh). byte 1: rotation control & 3; 2-3: read speed; 4-5: write speed (kB/s);
 // 11: control. No data.
@@ -98,12 +151,20 @@ bool SetCdSpeed(AtapiDevice& dev, uint8_t rotationControl, uint16_t readSpeed, u
 // -1 for a combination the command does not allow; 0 for other sector types.
 int32_t ReadCdSectorSize(uint8_t sectorType, uint8_t fieldSelection, uint8_t errorField);
 
-// READ CD (BEh). byte 1: (sector type & 7)<<2; 2-5: lba; 6-8: blocks (24-bit); 9: sync<<7 |
-// header codes<<5 | user data<<4 | edc/ecc<<3 | error field<<1; 10: sub-channel & 7; 11:
-// control. In, blocks x (ReadCdSectorSize + sub-channel bytes); DataIn grows first when
-// shorter. False without a command for a combination the drive cannot transfer.
-bool ReadCd(AtapiDevice& dev, uint8_t sectorType, uint32_t lba, uint32_t blocks, uint8_t sync,
-            uint8_t headerCodes, uint8_t userData, uint8_t edcEcc, uint8_t errorField,
-            uint8_t subChannel, uint8_t control);
+// READ CD (BEh). In, blocks x (ReadCdSectorSize + sub-channel bytes); DataIn grows first
+// when shorter. False without a command for a combination the drive cannot transfer.
+struct ReadCdRequest {
+  uint8_t sectorType = 0;   // byte 1 bits 4-2
+  uint32_t lba = 0;         // bytes 2-5
+  uint32_t blocks = 0;      // bytes 6-8 (24-bit)
+  uint8_t sync = 0;         // byte 9 bit 7
+  uint8_t headerCodes = 0;  // byte 9 bits 6-5
+  uint8_t userData = 0;     // byte 9 bit 4
+  uint8_t edcEcc = 0;       // byte 9 bit 3
+  uint8_t errorField = 0;   // byte 9 bits 2-1
+  uint8_t subChannel = 0;   // byte 10 bits 2-0
+  uint8_t control = 0;      // byte 11
+};
+bool ReadCd(AtapiDevice& dev, const ReadCdRequest& request);
 
 }  // namespace dorvex

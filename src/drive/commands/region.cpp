@@ -34,11 +34,11 @@ bool SetRegion(AtapiDevice& dev, int region) {
   std::fill_n(out, kRpcLength, uint8_t{0});
   out[1] = 0x06;  // data length: the six bytes that follow
   out[4] = RegionMask(region);
-  return SendKey(dev, 0, kRpcLength, 0, kRpcStructure, 0);
+  return SendKey(dev, {.parameterLength = kRpcLength, .keyFormat = kRpcStructure});
 }
 
 int ReportRegion(AtapiDevice& dev) {
-  if (!ReportKey(dev, 0, 0, kRpcLength, 0, kRpcState, 0)) return -1;
+  if (!ReportKey(dev, {.allocation = kRpcLength, .keyFormat = kRpcState})) return -1;
   if (dev.Received().size() <= kMaskByte) return -1;
   return RegionFromMask(dev.GetByte(kMaskByte));
 }

@@ -14,14 +14,13 @@ bool Inquiry(AtapiDevice& dev, uint8_t cmddt, uint8_t evpd, uint8_t page, uint8_
   return dev.ExecCommand(cdb.bytes, TransferDirection::In, allocation);
 }
 
-bool ModeSense10(AtapiDevice& dev, uint8_t dbd, uint8_t pageControl, uint8_t page,
-                 uint16_t allocation, uint8_t control) {
+bool ModeSense10(AtapiDevice& dev, const ModeSenseRequest& r) {
   Cdb cdb(0x5A);
-  cdb[1] = static_cast<uint8_t>(dbd << 3);
-  cdb[2] = static_cast<uint8_t>(pageControl << 6 | (page & 0x3F));
-  cdb.PutBE16(7, allocation);
-  cdb[9] = control;
-  return dev.ExecCommand(cdb.bytes, TransferDirection::In, allocation);
+  cdb[1] = static_cast<uint8_t>(r.dbd << 3);
+  cdb[2] = static_cast<uint8_t>(r.pageControl << 6 | (r.page & 0x3F));
+  cdb.PutBE16(7, r.allocation);
+  cdb[9] = r.control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::In, r.allocation);
 }
 
 bool ModeSelect10(AtapiDevice& dev, uint8_t sp, uint16_t parameterLength, uint8_t control) {

@@ -12,9 +12,15 @@ namespace dorvex {
 bool Inquiry(AtapiDevice& dev, uint8_t cmddt, uint8_t evpd, uint8_t page, uint8_t allocation,
              uint8_t control);
 
-// MODE SENSE(10) (5Ah). byte 1: dbd<<3; 2: page control<<6 | page; 7-8: allocation; 9: control.
-bool ModeSense10(AtapiDevice& dev, uint8_t dbd, uint8_t pageControl, uint8_t page,
-                 uint16_t allocation, uint8_t control);
+// MODE SENSE(10) (5Ah). In, allocation.
+struct ModeSenseRequest {
+  uint8_t dbd = 0;          // byte 1 bit 3: no block descriptors
+  uint8_t pageControl = 0;  // byte 2 bits 7-6: 0 current values
+  uint8_t page = 0;         // byte 2 bits 5-0
+  uint16_t allocation = 0;  // bytes 7-8
+  uint8_t control = 0;      // byte 9
+};
+bool ModeSense10(AtapiDevice& dev, const ModeSenseRequest& request);
 
 // MODE SELECT(10) (55h). byte 1: 0x10 (page format) | sp; 7-8: parameter length; 9: control.
 bool ModeSelect10(AtapiDevice& dev, uint8_t sp, uint16_t parameterLength, uint8_t control);

@@ -22,16 +22,16 @@ bool ReadMediaStatus(AtapiDevice& dev, uint8_t& status) {
 }  // namespace
 
 bool LoadTray(AtapiDevice& dev) {
-  return StartStopUnit(dev, 0, 0, 1, 1);
+  return StartStopUnit(dev, {.loej = 1, .start = 1});
 }
 bool EjectTray(AtapiDevice& dev) {
-  return StartStopUnit(dev, 0, 0, 1, 0);
+  return StartStopUnit(dev, {.loej = 1});
 }
 bool StopSpindle(AtapiDevice& dev) {
-  return StartStopUnit(dev, 0, 0, 0, 0);
+  return StartStopUnit(dev, {});
 }
 bool StartSpindle(AtapiDevice& dev) {
-  return StartStopUnit(dev, 0, 0, 0, 1);
+  return StartStopUnit(dev, {.start = 1});
 }
 
 bool TrayOpen(AtapiDevice& dev) {

@@ -28,7 +28,7 @@ uint16_t BE16(std::span<const uint8_t> data, size_t at) {
 bool SensePage(AtapiDevice& dev, size_t& pageAt, size_t& pageLength) {
   uint16_t allocation = kUsualAllocation;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!ModeSense10(dev, 0, 0, kWriteParametersPage, allocation, 0)) return false;
+    if (!ModeSense10(dev, {.page = kWriteParametersPage, .allocation = allocation})) return false;
     const std::span<const uint8_t> data = dev.Received();
     if (data.size() < kHeaderLength) return false;
     pageAt = kHeaderLength + BE16(data, 6);

@@ -20,8 +20,8 @@ bool IsAbsentAtipTime(uint32_t time) {
 
 uint32_t AtipTime(AtapiDevice& dev, uint8_t which) {
   size_t p = kAtipTimes;
-  const bool atip =
-      ReadTocPmaAtip(dev, 1, 4, 0, 256, 0) && !(dev.GetByte(0) == 0 && dev.GetByte(1) == 2);
+  const bool atip = ReadTocPmaAtip(dev, {.msf = 1, .format = kTocFormatAtip, .allocation = 256}) &&
+                    !(dev.GetByte(0) == 0 && dev.GetByte(1) == 2);
   if (!atip) {
     if (!ReadDiscInformation(dev, 256, 0)) return 0;
     p = kDiscInfoTimes;
@@ -41,10 +41,9 @@ std::string LeadOutText(AtapiDevice& dev) {
   return AtipTimeText(AtipTime(dev, kAtipLeadOut));
 }
 
-uint8_t DyeType(AtapiDevice& dev, uint8_t kind) {
-  if (kind == disc::kDetect) kind = DetectDiscKind(dev);
-  if (kind < disc::kCdRom || kind > disc::kUltraSpeedCdRw32) return 0;
-  if (kind >= disc::kNormalCdRw) return 3;
+uint8_t DyeType(AtapiDevice& dev, DiscKind kind) {
+  if (kind < DiscKind::kCdRom || !IsCdKind(kind)) return 0;
+  if (IsCdRwKind(kind)) return 3;
   // The units digit of the lead-in frame tells the dye: 0-4 cyanine, 5-9 phthalocyanine. A
   // pressed disc has no ATIP and so no dye.
   const uint32_t leadIn = AtipTime(dev, kAtipLeadIn);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 
 // ATIP times of CD-R/RW and the dye they tell.
 namespace dorvex {
@@ -19,7 +20,7 @@ std::string LeadInText(AtapiDevice& dev);
 std::string LeadOutText(AtapiDevice& dev);
 
 // 0 unknown (also a disc without ATIP), 1 cyanine, 2 phthalocyanine, 3 phase change
-// (CD-RW). kind 99: classify first.
-uint8_t DyeType(AtapiDevice& dev, uint8_t kind);
+// (CD-RW).
+uint8_t DyeType(AtapiDevice& dev, DiscKind kind);
 
 }  // namespace dorvex

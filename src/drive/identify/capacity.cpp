@@ -24,12 +24,10 @@ constexpr uint8_t kMrwFormat = 0x24;
 constexpr std::array<uint8_t, 4> kPreferredFormats = {0x10, 0x15, 0x26, 0x00};
 
 // Read-only drive families (unknown, CD-ROM, DVD-ROM) cannot report format capacities.
-bool ReadOnlyDrive(uint8_t driveKind) {
-  return driveKind <= 2;
-}
 
-bool IsSequentialDvd(uint8_t kind) {
-  return kind == disc::kDvdMinusR || kind == disc::kDvdPlusR || kind == disc::kDvdPlusRDl;
+bool IsSequentialDvd(DiscKind kind) {
+  return kind == DiscKind::kDvdMinusR || kind == DiscKind::kDvdPlusR ||
+         kind == DiscKind::kDvdPlusRDl;
 }
 
 // Blocks up to the end of the recorded area from READ CAPACITY (last LBA + 1), else from the
@@ -40,7 +38,8 @@ int32_t RecordedEnd(AtapiDevice& dev) {
     const int64_t blocks = static_cast<int64_t>(dev.GetBE32(0)) + 1;
     return static_cast<int32_t>(std::min<int64_t>(blocks, INT32_MAX));
   }
-  if (ReadTocPmaAtip(dev, 0, 0, 0xAA, 12, 0) && dev.Received().size() >= 12) {
+  if (ReadTocPmaAtip(dev, {.format = kTocFormatToc, .track = 0xAA, .allocation = 12}) &&
+      dev.Received().size() >= 12) {
     return static_cast<int32_t>(std::min<uint32_t>(dev.GetBE32(8), INT32_MAX));
   }
   return 0;
@@ -67,15 +66,18 @@ uint32_t FormatCapacity(AtapiDevice& dev) {
   return dev.GetBE32(4);
 }
 
-bool Formatted(AtapiDevice& dev, uint8_t kind) {
-  if (kind < disc::kNormalCdRw) return false;
+bool Formatted(AtapiDevice& dev, DiscKind kind) {
+  if (kind < DiscKind::kNormalCdRw) return false;  // CD-RW and every DVD
   if (ReadFormatCapacities(dev, 12, 0) && (dev.GetByte(8) & 3) == kFormatted &&
       (dev.GetByte(8) >> 2) != 0) {
     return true;
   }
-  if (kind == disc::kDvdPlusRw) return ReadDvdStructure(dev, 0, 0, 0, 256, 0, 0);
-  if (kind == disc::kDvdMinusRw) {
-    return ReadTrackInformation(dev, 1, 1, 36, 0) && (dev.GetByte(6) & 0x10) != 0;
+  if (kind == DiscKind::kDvdPlusRw)
+    return ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = 256});
+  if (kind == DiscKind::kDvdMinusRw) {
+    return ReadTrackInformation(dev,
+                                {.addressType = kTrackByNumber, .number = 1, .allocation = 36}) &&
+           (dev.GetByte(6) & 0x10) != 0;
   }
   return false;
 }
@@ -92,8 +94,8 @@ int32_t CdCapacity(AtapiDevice& dev) {
   return AtipTimeToLba(leadOut);
 }
 
-int64_t TotalCapacity(AtapiDevice& dev, uint8_t kind) {
-  if (ReadOnlyDrive(DetectDriveKind(dev)))
+int64_t TotalCapacity(AtapiDevice& dev, DiscKind kind) {
+  if (IsReadOnlyDrive(DetectDriveKind(dev)))
     return IsCdKind(kind) ? CdCapacity(dev) : RecordedEnd(dev);
   if (IsCdKind(kind)) return CdCapacity(dev);
   if (IsSequentialDvd(kind) && !LastSessionComplete(dev)) {
@@ -103,43 +105,46 @@ int64_t TotalCapacity(AtapiDevice& dev, uint8_t kind) {
   return FormatCapacity(dev);
 }
 
-uint32_t DataEnd(AtapiDevice& dev, uint8_t kind) {
-  if (kind == disc::kDvdPlusRw) return FormatCapacity(dev);
-  if ((kind == disc::kDvdPlusR || kind == disc::kDvdPlusRDl) && !LastSessionComplete(dev)) {
+uint32_t DataEnd(AtapiDevice& dev, DiscKind kind) {
+  if (kind == DiscKind::kDvdPlusRw) return FormatCapacity(dev);
+  if ((kind == DiscKind::kDvdPlusR || kind == DiscKind::kDvdPlusRDl) && !LastSessionComplete(dev)) {
     const uint16_t track = LastTrackNumber(dev);
-    if (ReadTrackInformation(dev, 1, track, 34, 0) && dev.Received().size() >= 28 &&
-        (dev.GetByte(6) & 0x40) == 0) {
+    if (ReadTrackInformation(dev,
+                             {.addressType = kTrackByNumber, .number = track, .allocation = 34}) &&
+        dev.Received().size() >= 28 && (dev.GetByte(6) & 0x40) == 0) {
       return dev.GetBE32(8) + dev.GetBE32(24);
     }
   }
   return ReadCapacity(dev) ? dev.GetBE32(0) : 0;
 }
 
-uint32_t CdFreeBlocks(AtapiDevice& dev, uint8_t kind) {
+uint32_t CdFreeBlocks(AtapiDevice& dev, DiscKind kind) {
   if (!dev.WaitReady(60) || DiscComplete(dev)) return 0;
   if (Formatted(dev, kind)) return ReadCapacity(dev) ? dev.GetBE32(0) : 0;
   const uint16_t track = LastTrackNumber(dev);
-  if (ReadTrackInformation(dev, 1, track, 34, 0) && (dev.GetByte(6) & 0x40) != 0) {
+  if (ReadTrackInformation(dev,
+                           {.addressType = kTrackByNumber, .number = track, .allocation = 34}) &&
+      (dev.GetByte(6) & 0x40) != 0) {
     return dev.GetBE32(16);
   }
   return 0;
 }
 
-int64_t FreeBlocks(AtapiDevice& dev, uint8_t kind) {
-  if (kind == disc::kNoMedia) return 0;
+int64_t FreeBlocks(AtapiDevice& dev, DiscKind kind) {
+  if (kind == DiscKind::kNoMedia) return 0;
   if (IsCdKind(kind)) return CdFreeBlocks(dev, kind);
   const int64_t r = FormatCapacity(dev);
   switch (kind) {
-    case disc::kDvdRam:
-    case disc::kDvdPlusRw:
+    case DiscKind::kDvdRam:
+    case DiscKind::kDvdPlusRw:
       return r;
-    case disc::kDvdMinusR:
-    case disc::kDvdMinusRw:
-    case disc::kDvdPlusR:
-    case disc::kDvdPlusRDl:
+    case DiscKind::kDvdMinusR:
+    case DiscKind::kDvdMinusRw:
+    case DiscKind::kDvdPlusR:
+    case DiscKind::kDvdPlusRDl:
       if (!LastSessionComplete(dev)) return LastTrackSize(dev);
       if (DiscComplete(dev)) {
-        if (kind != disc::kDvdMinusRw) return 0;
+        if (kind != DiscKind::kDvdMinusRw) return 0;
         if (CurrentCapacity(dev) == r && LastTrackNumber(dev) == 1) return r;
       }
       return r - LastTrackSize(dev);

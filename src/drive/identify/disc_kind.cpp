@@ -9,7 +9,7 @@ namespace dorvex {
 
 namespace {
 
-constexpr std::array<const char*, disc::kCount> kDiscKindNames = {
+constexpr std::array<const char*, kDiscKindCount> kDiscKindNames = {
     "NO MEDIA             ", "UNKNOWN              ", "CD-ROM               ",
     "CDR                  ", "CDR                  ", "CDR (A-)             ",
     "CDR (A+)             ", "CDR (B-)             ", "CDR (B+)             ",
@@ -22,84 +22,86 @@ constexpr std::array<const char*, disc::kCount> kDiscKindNames = {
 
 struct CodeKind {
   uint16_t code;
-  uint8_t kind;
+  DiscKind kind;
 };
 
 // Book types of the DVD physical format (byte 4 bits 7-4).
 constexpr std::array<CodeKind, 7> kBookTypes = {{
-    {0, disc::kDvdRom},
-    {1, disc::kDvdRam},
-    {2, disc::kDvdMinusR},
-    {3, disc::kDvdMinusRw},
-    {9, disc::kDvdPlusRw},
-    {10, disc::kDvdPlusR},
-    {14, disc::kDvdPlusRDl},
+    {0, DiscKind::kDvdRom},
+    {1, DiscKind::kDvdRam},
+    {2, DiscKind::kDvdMinusR},
+    {3, DiscKind::kDvdMinusRw},
+    {9, DiscKind::kDvdPlusRw},
+    {10, DiscKind::kDvdPlusR},
+    {14, DiscKind::kDvdPlusRDl},
 }};
 
 // Current profiles of GET CONFIGURATION.
 constexpr std::array<CodeKind, 11> kProfiles = {{
-    {0x08, disc::kCdRom},
-    {0x09, disc::kCdr + 2},  // CD-R without ATIP sub-type: "CDR (A-)"
-    {0x0A, disc::kNormalCdRw},
-    {0x10, disc::kDvdRom},
-    {0x11, disc::kDvdMinusR},
-    {0x12, disc::kDvdRam},
-    {0x13, disc::kDvdMinusRw},
-    {0x14, disc::kDvdMinusRw},
-    {0x1A, disc::kDvdPlusRw},
-    {0x1B, disc::kDvdPlusR},
-    {0x2B, disc::kDvdPlusRDl},
+    {0x08, DiscKind::kCdRom},
+    {0x09, DiscKind::kCdrAMinus},  // CD-R without ATIP sub-type
+    {0x0A, DiscKind::kNormalCdRw},
+    {0x10, DiscKind::kDvdRom},
+    {0x11, DiscKind::kDvdMinusR},
+    {0x12, DiscKind::kDvdRam},
+    {0x13, DiscKind::kDvdMinusRw},
+    {0x14, DiscKind::kDvdMinusRw},
+    {0x1A, DiscKind::kDvdPlusRw},
+    {0x1B, DiscKind::kDvdPlusR},
+    {0x2B, DiscKind::kDvdPlusRDl},
 }};
 
-constexpr std::array<uint8_t, 4> kCdRwSubTypes = {disc::kNormalCdRw, disc::kHighSpeedCdRw,
-                                                  disc::kUltraSpeedCdRw24, disc::kUltraSpeedCdRw32};
-
-constexpr uint8_t kDriveKindCdRom = 1;
+constexpr std::array<DiscKind, 4> kCdRwSubTypes = {DiscKind::kNormalCdRw, DiscKind::kHighSpeedCdRw,
+                                                   DiscKind::kUltraSpeedCdRw24,
+                                                   DiscKind::kUltraSpeedCdRw32};
 
 // Physical format information (READ DVD STRUCTURE format 0): byte 4 book type and version,
 // bytes 8-11 the start of the data area, whose second byte is 03h on every DVD.
 bool ReadPhysicalFormat(AtapiDevice& dev, uint16_t allocation) {
-  return ReadDvdStructure(dev, 0, 0, 0, allocation, 0, 0);
+  return ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = allocation});
 }
 
 // The current profile (header bytes 6-7) as a kind; `otherwise` when it cannot be read.
-uint8_t KindFromCurrentProfile(AtapiDevice& dev, uint8_t otherwise) {
-  if (!GetConfiguration(dev, 0, 0, 204, 0)) return otherwise;
+DiscKind KindFromCurrentProfile(AtapiDevice& dev, DiscKind otherwise) {
+  if (!GetConfiguration(dev, {.allocation = 204})) return otherwise;
   return KindFromProfile(dev.GetBE16(6), otherwise);
 }
 
 }  // namespace
 
-std::string DiscKindName(uint8_t kind) {
-  return kind < kDiscKindNames.size() ? kDiscKindNames[kind] : kDiscKindNames[disc::kUnknown];
+std::string DiscKindName(DiscKind kind) {
+  return Code(kind) < kDiscKindNames.size() ? kDiscKindNames[Code(kind)]
+                                            : kDiscKindNames[Code(DiscKind::kUnknown)];
 }
 
-uint8_t KindFromBookType(uint8_t bookType) {
+DiscKind KindFromBookType(uint8_t bookType) {
   for (const CodeKind& row : kBookTypes) {
     if (row.code == bookType) return row.kind;
   }
-  return disc::kUnknown;
+  return DiscKind::kUnknown;
 }
 
-uint8_t KindFromProfile(uint16_t profile, uint8_t otherwise) {
+DiscKind KindFromProfile(uint16_t profile, DiscKind otherwise) {
   for (const CodeKind& row : kProfiles) {
     if (row.code == profile) return row.kind;
   }
   return otherwise;
 }
 
-uint8_t KindFromAtip(uint8_t subType, bool rewritable) {
-  if (rewritable) return subType < kCdRwSubTypes.size() ? kCdRwSubTypes[subType] : disc::kUnknown;
-  return subType <= 7 ? static_cast<uint8_t>(disc::kCdr + subType) : disc::kUnknown;
+DiscKind KindFromAtip(uint8_t subType, bool rewritable) {
+  if (rewritable)
+    return subType < kCdRwSubTypes.size() ? kCdRwSubTypes[subType] : DiscKind::kUnknown;
+  return subType <= 7 ? DiscKindFromCode(static_cast<uint8_t>(Code(DiscKind::kCdr) + subType))
+                      : DiscKind::kUnknown;
 }
 
-uint8_t DetectDiscKind(AtapiDevice& dev, const std::atomic<bool>* stop) {
+DiscKind DetectDiscKind(AtapiDevice& dev, const std::atomic<bool>* stop) {
   dev.WaitReady(120, stop);
-  if (dev.SenseIs(2, 0x3A)) return disc::kNoMedia;
-  const uint8_t driveKind = DetectDriveKind(dev);
+  if (dev.SenseIs(2, 0x3A)) return DiscKind::kNoMedia;
+  const DriveKind driveKind = DetectDriveKind(dev);
 
   if (ReadPhysicalFormat(dev, 16)) {
-    uint8_t provisional = disc::kUnknown;
+    DiscKind provisional = DiscKind::kUnknown;
     bool dvd = true;
     if (dev.Received().size() >= 4) {
       dvd = dev.GetByte(9) == 3;
@@ -110,27 +112,28 @@ uint8_t DetectDiscKind(AtapiDevice& dev, const std::atomic<bool>* stop) {
 
   // ATIP: byte 6 bit 6 marks CD-RW, bits 5-3 the disc sub-type; a data length (bytes 0-1)
   // above 4 means the descriptor is there.
-  if (ReadTocPmaAtip(dev, 0, 4, 0, 24, 0) && dev.GetByte(1) > 4 && dev.Received().size() > 6) {
+  if (ReadTocPmaAtip(dev, {.format = kTocFormatAtip, .allocation = 24}) && dev.GetByte(1) > 4 &&
+      dev.Received().size() > 6) {
     const uint8_t b6 = dev.GetByte(6);
     return KindFromAtip((b6 >> 3) & 7, (b6 & 0x40) != 0);
   }
 
-  if (driveKind == kDriveKindCdRom) return disc::kCdRom;
-  return KindFromCurrentProfile(dev, disc::kUnknown);
+  if (driveKind == DriveKind::kCdRom) return DiscKind::kCdRom;
+  return KindFromCurrentProfile(dev, DiscKind::kUnknown);
 }
 
 std::string CurrentDiscKindName(AtapiDevice& dev) {
   return DiscKindName(DetectDiscKind(dev));
 }
 
-uint8_t DvdBookType(AtapiDevice& dev) {
+DiscKind DvdBookType(AtapiDevice& dev) {
   dev.WaitReady(120);
-  if (dev.SenseIs(2, 0x3A)) return disc::kNoMedia;
+  if (dev.SenseIs(2, 0x3A)) return DiscKind::kNoMedia;
   if (!ReadPhysicalFormat(dev, 16) || dev.Received().size() <= 3 || dev.GetByte(9) != 3) {
-    return disc::kUnknown;
+    return DiscKind::kUnknown;
   }
   const uint8_t b4 = dev.GetByte(4);
-  if (b4 >= 0xF0) return disc::kUnknown;
+  if (b4 >= 0xF0) return DiscKind::kUnknown;
   return KindFromBookType(b4 >> 4);
 }
 

@@ -24,7 +24,8 @@ uint16_t LowHigh(AtapiDevice& dev, size_t low, size_t high) {
 // next writable address valid; bytes 8-11 start, 12-15 next writable address, 16-19 free
 // blocks, 24-27 size.
 bool TrackInformation(AtapiDevice& dev, uint16_t track, uint16_t allocation) {
-  return ReadTrackInformation(dev, 1, track, allocation, 0);
+  return ReadTrackInformation(
+      dev, {.addressType = kTrackByNumber, .number = track, .allocation = allocation});
 }
 
 // One descriptor of the full TOC (READ TOC/PMA/ATIP format 2, MSF): session, ADR/control,
@@ -40,7 +41,8 @@ constexpr size_t kTocEntrySize = 11;
 // The descriptors that both the data length and the transferred bytes hold.
 std::vector<TocEntry> ReadFullToc(AtapiDevice& dev) {
   std::vector<TocEntry> entries;
-  if (!ReadTocPmaAtip(dev, 1, 2, 0, 0x7FFF, 0)) return entries;
+  if (!ReadTocPmaAtip(dev, {.msf = 1, .format = kTocFormatFullToc, .allocation = 0x7FFF}))
+    return entries;
   const size_t received = dev.Received().size();
   const size_t length = dev.GetBE16(0);
   if (received < 4 || length < 2) return entries;
@@ -139,7 +141,9 @@ int32_t LastTrackLength(AtapiDevice& dev, uint8_t session) {
 
 uint16_t TrackCount(AtapiDevice& dev) {
   // TOC format 0: byte 2 first track, byte 3 last track.
-  if (!ReadTocPmaAtip(dev, 0, 0, 0, 12, 0) || dev.Received().size() < 4) return 0;
+  if (!ReadTocPmaAtip(dev, {.format = kTocFormatToc, .allocation = 12}) ||
+      dev.Received().size() < 4)
+    return 0;
   const uint8_t first = dev.GetByte(2);
   const uint8_t last = dev.GetByte(3);
   return last >= first && first > 0 ? static_cast<uint16_t>(last - first + 1) : 0;

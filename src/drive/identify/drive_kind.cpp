@@ -28,21 +28,21 @@ constexpr std::array<ProfileBit, 4> kWriterProfiles = {{
 }};
 struct SumKind {
   int sum;
-  uint8_t kind;
+  DriveKind kind;
 };
 constexpr std::array<SumKind, 6> kWriterKinds = {{
-    {1, 5},
-    {2, 8},
-    {3, 10},
-    {4, 6},
-    {12, 9},
-    {15, 11},
+    {1, DriveKind::kDvdMinusR},
+    {2, DriveKind::kDvdMinusRw},
+    {3, DriveKind::kDvdMinus},
+    {4, DriveKind::kDvdPlusR},
+    {12, DriveKind::kDvdPlus},
+    {15, DriveKind::kDvdDual},
 }};
 
 // Capabilities page 2Ah through MODE SENSE(10): byte 10 read, byte 11 write capabilities.
 bool ReadCapabilities(AtapiDevice& dev, uint8_t& read, uint8_t& write) {
   dev.WaitWhileUnitAttention();
-  if (!ModeSense10(dev, 0, 0, 0x2A, 42, 0)) return false;
+  if (!ModeSense10(dev, {.page = 0x2A, .allocation = 42})) return false;
   read = dev.GetByte(10);
   write = dev.GetByte(11);
   return true;
@@ -50,22 +50,22 @@ bool ReadCapabilities(AtapiDevice& dev, uint8_t& read, uint8_t& write) {
 
 }  // namespace
 
-std::string DriveKindName(uint8_t kind) {
-  return kind < kDriveKindNames.size() ? kDriveKindNames[kind] : kDriveKindNames[0];
+std::string DriveKindName(DriveKind kind) {
+  return Code(kind) < kDriveKindNames.size() ? kDriveKindNames[Code(kind)] : kDriveKindNames[0];
 }
 
-uint8_t DetectDriveKind(AtapiDevice& dev) {
+DriveKind DetectDriveKind(AtapiDevice& dev) {
   uint8_t read = 0;
   uint8_t write = 0;
-  if (!ReadCapabilities(dev, read, write)) return 0;
+  if (!ReadCapabilities(dev, read, write)) return DriveKind::kUnknown;
   const bool dvdRead = (read & 0x08) != 0;
   const bool cdrWrite = (write & 0x01) != 0;
   const bool cdrwWrite = (write & 0x02) != 0;
-  if (!cdrWrite && !dvdRead) return 1;
-  if (dvdRead && !cdrwWrite) return 2;
-  if (!dvdRead && cdrwWrite) return 3;
+  if (!cdrWrite && !dvdRead) return DriveKind::kCdRom;
+  if (dvdRead && !cdrwWrite) return DriveKind::kDvdRom;
+  if (!dvdRead && cdrwWrite) return DriveKind::kCdRw;
 
-  if (!GetConfiguration(dev, 2, 0, 248, 0)) return 4;
+  if (!GetConfiguration(dev, {.rt = 2, .allocation = 248})) return DriveKind::kCombo;
   // Profile list feature at byte 8: descriptors of 4 bytes from byte 12, as many as both its
   // additional length (byte 11) and the bytes the drive sent hold.
   const size_t received = dev.Received().size();
@@ -80,7 +80,7 @@ uint8_t DetectDriveKind(AtapiDevice& dev) {
   for (const SumKind& k : kWriterKinds) {
     if (k.sum == sum) return k.kind;
   }
-  return 4;
+  return DriveKind::kCombo;
 }
 
 bool CanWriteCdr(AtapiDevice& dev) {

@@ -11,7 +11,8 @@ namespace {
 constexpr uint8_t kWriteSpeedDescriptors = 3;
 constexpr uint32_t kOneDescriptor = 4 + 16;
 bool ReadWriteSpeeds(AtapiDevice& dev, size_t needed) {
-  return GetPerformance(dev, 0, 0, 50, kWriteSpeedDescriptors, 0, 1024) &&
+  return GetPerformance(dev,
+                        {.maxDescriptors = 50, .type = kWriteSpeedDescriptors, .length = 1024}) &&
          dev.Received().size() >= needed && dev.GetBE32(0) >= kOneDescriptor;
 }
 }  // namespace

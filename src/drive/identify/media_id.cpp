@@ -41,9 +41,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The vendor media id query, on drives and discs that answer it.
-bool VendorMediaId(AtapiDevice& dev, uint8_t minDriveKind, size_t chars, std::string& id) {
-  if (DetectDriveKind(dev) <= minDriveKind || DetectDiscKind(dev) <= disc::kDvdMinusRw) {
+// The vendor media id query, on drives of a family above `driveAbove` with a DVD+ disc.
+bool VendorMediaId(AtapiDevice& dev, DriveKind driveAbove, size_t chars, std::string& id) {
+  if (DetectDriveKind(dev) <= driveAbove || !IsDvdPlusKind(DetectDiscKind(dev))) {
     return false;
   }
   if (!ReadMediaIdVendor(dev)) return false;
@@ -52,29 +52,31 @@ bool VendorMediaId(AtapiDevice& dev, uint8_t minDriveKind, size_t chars, std::st
 }
 
 bool ReadPreRecordedInfo(AtapiDevice& dev) {
-  return ReadDvdStructure(dev, 0, 0, kPreRecordedInfo, 48, 0, 0);
+  return ReadDvdStructure(dev, {.format = kPreRecordedInfo, .allocation = 48});
 }
 
 }  // namespace
 
 std::string ReadDvdPlusMediaId(AtapiDevice& dev) {
   std::string id;
-  if (VendorMediaId(dev, 4, kDvdPlusMediaIdVendorChars, id)) return id;
+  if (VendorMediaId(dev, DriveKind::kCombo, kDvdPlusMediaIdVendorChars, id)) return id;
   id.clear();
-  if (ReadDvdStructure(dev, 0, 0, 0, 34, 0, 0)) AppendText(dev.Received(), 23, 8, id);
+  if (ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = 34}))
+    AppendText(dev.Received(), 23, 8, id);
   return id;
 }
 
 std::string ReadDvdPlusMediaType(AtapiDevice& dev) {
   std::string type;
   // Byte 34 (the revision) is the 35th byte: ask for all of it.
-  if (ReadDvdStructure(dev, 0, 0, 0, 36, 0, 0)) AppendText(dev.Received(), 31, 4, type);
+  if (ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = 36}))
+    AppendText(dev.Received(), 31, 4, type);
   return type;
 }
 
 std::string ReadDvdMinusMediaId(AtapiDevice& dev) {
   std::string id;
-  if (VendorMediaId(dev, 8, kDvdMinusMediaIdVendorChars, id)) return id;
+  if (VendorMediaId(dev, DriveKind::kDvdMinusRw, kDvdMinusMediaIdVendorChars, id)) return id;
   id.clear();
   if (ReadPreRecordedInfo(dev) && AppendText(dev.Received(), 21, 6, id)) {
     AppendText(dev.Received(), 29, 6, id);
@@ -82,22 +84,20 @@ std::string ReadDvdMinusMediaId(AtapiDevice& dev) {
   return id;
 }
 
-std::string MediaIdText(AtapiDevice& dev, uint8_t kind) {
-  if (kind == disc::kDetect) kind = DetectDiscKind(dev);
-  if (kind > disc::kDvdMinusRw) {
+std::string MediaIdText(AtapiDevice& dev, DiscKind kind) {
+  if (IsDvdPlusKind(kind)) {
     return Trimmed(Trimmed(ReadDvdPlusMediaId(dev)) + ReadDvdPlusMediaType(dev));
   }
   return ReadDvdMinusMediaId(dev);
 }
 
-std::string DiscManufacturer(AtapiDevice& dev, uint8_t kind) {
+std::string DiscManufacturer(AtapiDevice& dev, DiscKind kind) {
   dev.WaitReady(60);
-  if (kind == disc::kDetect) kind = DetectDiscKind(dev);
-  if (kind == disc::kNoMedia || kind == disc::kUnknown) return std::string();
+  if (kind == DiscKind::kNoMedia || kind == DiscKind::kUnknown) return std::string();
   if (IsCdKind(kind)) return std::string(AtipManufacturer(AtipTime(dev, kAtipLeadIn)));
-  const bool minus = kind == disc::kDvdRam || kind == disc::kDvdMinusR ||
-                     kind == disc::kDvdMinusRw ||
-                     (kind == disc::kDvdRom && ReadPreRecordedInfo(dev));
+  const bool minus = kind == DiscKind::kDvdRam || kind == DiscKind::kDvdMinusR ||
+                     kind == DiscKind::kDvdMinusRw ||
+                     (kind == DiscKind::kDvdRom && ReadPreRecordedInfo(dev));
   if (minus) return Upper(ReadDvdMinusMediaId(dev));
   return DvdMediaManufacturer(ReadDvdPlusMediaId(dev));
 }

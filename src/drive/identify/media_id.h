@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 
 // The identifier a DVD's maker recorded on it, and the maker of a disc. Texts end at the
 // first zero byte and at the end of what the drive transferred; empty when the commands fail.
@@ -19,10 +20,9 @@ std::string ReadDvdPlusMediaType(AtapiDevice& dev);
 std::string ReadDvdMinusMediaId(AtapiDevice& dev);
 
 // The disc's media identifier as shown: id and type of a DVD+ kind, else the DVD- id.
-// kind 99: classify first.
-std::string MediaIdText(AtapiDevice& dev, uint8_t kind);
+std::string MediaIdText(AtapiDevice& dev, DiscKind kind);
 // The maker of the disc: by ATIP lead-in for CDs, by media identifier for DVDs; empty for no
-// or an unknown disc. kind 99: classify first.
-std::string DiscManufacturer(AtapiDevice& dev, uint8_t kind);
+// or an unknown disc.
+std::string DiscManufacturer(AtapiDevice& dev, DiscKind kind);
 
 }  // namespace dorvex

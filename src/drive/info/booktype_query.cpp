@@ -52,17 +52,17 @@ BooktypeQuery QueryBooktype(AtapiDevice& dev) {
   query.discKind = DetectDiscKind(dev);
   if (!IsDvdKind(query.discKind)) return Finish(dev, query);
   query.bookKind = DvdBookType(dev);
-  if (query.discKind < disc::kDvdPlusRw) {
+  if (!IsDvdPlusKind(query.discKind)) {
     query.verdict = BooktypeVerdict::NotPlusDisc;
     return Finish(dev, query);
   }
   // A blank DVD+RW has no book type to read yet: it is what it will be written as.
-  if (query.discKind == disc::kDvdPlusRw && query.bookKind == disc::kUnknown) {
-    query.bookKind = disc::kDvdPlusRw;
+  if (query.discKind == DiscKind::kDvdPlusRw && query.bookKind == DiscKind::kUnknown) {
+    query.bookKind = DiscKind::kDvdPlusRw;
   }
   // A DVD+R is empty when the next writable address of its last track is 0; a closed one is
   // never empty.
-  if (query.discKind != disc::kDvdPlusRw && NextWritable(dev) != 0) {
+  if (query.discKind != DiscKind::kDvdPlusRw && NextWritable(dev) != 0) {
     query.verdict = BooktypeVerdict::DiscNotEmpty;
     return Finish(dev, query);
   }
@@ -72,14 +72,14 @@ BooktypeQuery QueryBooktype(AtapiDevice& dev) {
   }
   query.setting = DecodeBooktypeSetting(dev.Received()).value_or(kBooktypeNormal);
   query.verdict = BooktypeVerdict::Changeable;
-  query.writeNow = query.discKind == disc::kDvdPlusRw;
+  query.writeNow = query.discKind == DiscKind::kDvdPlusRw;
   return Finish(dev, query);
 }
 
 DiscIdentity IdentifyDisc(AtapiDevice& dev) {
   DiscIdentity id;
   id.kind = DetectDiscKind(dev);
-  if (id.kind == disc::kNoMedia) return id;
+  if (id.kind == DiscKind::kNoMedia) return id;
   id.mediaId = MediaIdText(dev, id.kind);
   id.formatCapacity = FormatCapacity(dev);
   return id;
@@ -92,7 +92,7 @@ bool SameDiscAsQueried(AtapiDevice& dev, const DiscIdentity& queried) {
     if (dev.SenseKeyIs(6) || !dev.SenseIs(2, 0x04) || poll >= kSwapPolls) return false;
     dev.GetClock().SleepMs(kSwapPollMs);
   }
-  return queried.kind != disc::kNoMedia && IdentifyDisc(dev) == queried;
+  return queried.kind != DiscKind::kNoMedia && IdentifyDisc(dev) == queried;
 }
 
 std::string WriteNowFailureText(const AtapiDevice& dev) {

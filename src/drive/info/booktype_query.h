@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 
 // The book type a drive writes on DVD+R/+RW discs: what the loaded disc declares, the drive's
 // setting, and whether the setting may be changed now.
@@ -20,15 +21,16 @@ enum class BooktypeVerdict {
 
 // Enough of a disc to tell whether the one in the drive is still the one queried.
 struct DiscIdentity {
-  uint8_t kind = 0;
+  DiscKind kind = DiscKind::kNoMedia;
   std::string mediaId;
   uint32_t formatCapacity = 0;
   bool operator==(const DiscIdentity&) const = default;
 };
 
 struct BooktypeQuery {
-  uint8_t discKind = 0;  // DetectDiscKind
-  uint8_t bookKind = 0;  // the kind the disc's book type declares; 0 when not read (no DVD)
+  DiscKind discKind = DiscKind::kNoMedia;  // DetectDiscKind
+  // The kind the disc's book type declares; kNoMedia when not read (no DVD).
+  DiscKind bookKind = DiscKind::kNoMedia;
   BooktypeVerdict verdict = BooktypeVerdict::NoDvd;
   uint8_t setting = 0;    // the drive's setting as a list index (Changeable only)
   bool writeNow = false;  // a DVD+RW: the book type can be written onto it now

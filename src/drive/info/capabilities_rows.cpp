@@ -31,7 +31,7 @@ std::string CdSpeedText(uint32_t kbps) {
 
 bool CapabilitiesPage::Read(AtapiDevice& dev) {
   page_.clear();
-  if (!ModeSense10(dev, 1, 0, 0x2A, 4096, 0)) return false;
+  if (!ModeSense10(dev, {.dbd = 1, .page = 0x2A, .allocation = 4096})) return false;
   // The page follows the 8-byte header and any block descriptors (bytes 6-7) the drive sent.
   const std::span<const uint8_t> data = dev.Received();
   const size_t start = 8 + static_cast<size_t>(dev.GetBE16(6));

@@ -11,21 +11,21 @@ namespace dorvex {
 
 namespace {
 
-const char* BookTypeText(uint8_t kind) {
+const char* BookTypeText(DiscKind kind) {
   switch (kind) {
-    case disc::kDvdRom:
+    case DiscKind::kDvdRom:
       return "DVD-ROM";
-    case disc::kDvdRam:
+    case DiscKind::kDvdRam:
       return "DVD-RAM";
-    case disc::kDvdMinusR:
+    case DiscKind::kDvdMinusR:
       return "DVD-R";
-    case disc::kDvdMinusRw:
+    case DiscKind::kDvdMinusRw:
       return "DVD-RW";
-    case disc::kDvdPlusRw:
+    case DiscKind::kDvdPlusRw:
       return "DVD+RW";
-    case disc::kDvdPlusR:
+    case DiscKind::kDvdPlusR:
       return "DVD+R";
-    case disc::kDvdPlusRDl:
+    case DiscKind::kDvdPlusRDl:
       return "DVD+R DL";
     default:
       return "Unknown";
@@ -84,24 +84,26 @@ const char* YesNo(bool value) {
   return value ? "Yes" : "No";
 }
 
-void DvdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
+void DvdRows(AtapiDevice& dev, DiscKind kind, std::vector<InfoRow>& rows) {
   rows.push_back({"Disc Type", DiscKindName(kind)});
   rows.push_back({"Book Type", BookTypeText(DvdBookType(dev))});
   rows.push_back({"Manufacturer", DiscManufacturer(dev, kind)});
   rows.push_back({"Media ID", MediaIdText(dev, kind)});
 
-  if (ReadDvdStructure(dev, 0, 0, 0x01, 4096, 0, 0) && dev.Received().size() >= 6) {
+  if (ReadDvdStructure(dev, {.format = kDvdFormatCopyright, .allocation = 4096}) &&
+      dev.Received().size() >= 6) {
     rows.push_back({"Protection System", ProtectionText(dev.GetByte(4))});
     rows.push_back({"Region", RegionList(dev.GetByte(5))});
   }
-  if (kind == disc::kDvdMinusRw || kind == disc::kDvdPlusRw) {
+  if (kind == DiscKind::kDvdMinusRw || kind == DiscKind::kDvdPlusRw) {
     rows.push_back({"Format Capacity", GbText(FormatCapacity(dev))});
     rows.push_back({"Formatted", YesNo(Formatted(dev, kind))});
   }
   rows.push_back({"Capacity", GbText(static_cast<double>(TotalCapacity(dev, kind)))});
 
   const uint8_t layers = LayerCount(dev);
-  if (layers == 2 && ReadDvdStructure(dev, 0, 0, 0, 256, 0, 0) && dev.Received().size() >= 20) {
+  if (layers == 2 && ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = 256}) &&
+      dev.Received().size() >= 20) {
     // End sector of layer 0 (bytes 16-19) less the start of the data area (bytes 8-11).
     const double sectors = static_cast<double>(dev.GetBE32(16)) - dev.GetBE32(8);
     rows.push_back({"Layer 0 Capacity", GbText(sectors)});
@@ -111,7 +113,8 @@ void DvdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
   rows.push_back({"Free Blocks", std::to_string(free)});
   rows.push_back({"Number of Layers", std::to_string(layers)});
 
-  if (ReadDvdStructure(dev, 0, 0, 0, 4096, 0, 0) && dev.Received().size() >= 8) {
+  if (ReadDvdStructure(dev, {.format = kDvdFormatPhysical, .allocation = 4096}) &&
+      dev.Received().size() >= 8) {
     const uint8_t layout = dev.GetByte(6);
     const uint8_t densities = dev.GetByte(7);
     if (layers > 1) rows.push_back({"Track Path", (layout & 0x10) != 0 ? "OTP" : "PTP"});
@@ -120,15 +123,15 @@ void DvdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
   }
 
   rows.push_back({"Maximum Read Speed", DvdSpeedText(MaxReadSpeed(dev))});
-  if (kind == disc::kDvdRom) return;
+  if (kind == DiscKind::kDvdRom) return;
   rows.push_back({"Maximum Write Speed", DvdSpeedText(MaxWriteSpeed(dev))});
   CapabilitiesPage page;
   if (page.Read(dev)) page.AppendWriteSpeedRows(rows, true);
 }
 
-void CdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
+void CdRows(AtapiDevice& dev, DiscKind kind, std::vector<InfoRow>& rows) {
   rows.push_back({"Disc Type", DiscKindName(kind)});
-  if (kind == disc::kNoMedia) return;
+  if (kind == DiscKind::kNoMedia) return;
   rows.push_back({"Manufacturer", DiscManufacturer(dev, kind)});
   const uint8_t dye = DyeType(dev, kind);
   rows.push_back({"Material", dye < kMaterials.size() ? kMaterials[dye] : kMaterials[0]});
@@ -139,7 +142,7 @@ void CdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
   rows.push_back({"Free Size", MbText(free)});
   rows.push_back({"Free Blocks", std::to_string(free)});
   rows.push_back({"Total Tracks", std::to_string(TrackCount(dev))});
-  if (kind >= disc::kNormalCdRw) {
+  if (IsCdRwKind(kind)) {
     rows.push_back({"Format Capacity", MbText(FormatCapacity(dev))});
     rows.push_back({"Formatted", YesNo(Formatted(dev, kind))});
     rows.push_back({"MRW Formatted", YesNo(MrwFormatted(dev))});
@@ -148,7 +151,7 @@ void CdRows(AtapiDevice& dev, uint8_t kind, std::vector<InfoRow>& rows) {
   CapabilitiesPage page;
   if (!page.Read(dev)) return;
   rows.push_back({"Maximum Read Speed", CdSpeedText(page.MaxReadSpeed())});
-  if (kind == disc::kCdRom) return;
+  if (kind == DiscKind::kCdRom) return;
   rows.push_back({"Maximum Write Speed", CdSpeedText(page.MaxWriteSpeed())});
   page.AppendWriteSpeedRows(rows, false);
 }

@@ -6,16 +6,17 @@
 
 #include "drive/atapi_device.h"
 #include "drive/info/info_row.h"
+#include "drive/kinds.h"
 
 // The disc information: facts about the disc in the selected drive, one row each.
 namespace dorvex {
 
 struct DiscInfo {
-  uint8_t discKind = 1;  // the kind the query found
+  DiscKind discKind = DiscKind::kUnknown;  // the kind the query found
   std::vector<InfoRow> rows;
 };
 
-// Classifies the disc and builds the DVD rows (kinds above 14) or the CD rows. A command that
+// Classifies the disc and builds the DVD rows or the CD rows. A command that
 // fails leaves out its rows; with no disc there is the "Disc Type" row alone.
 DiscInfo QueryDiscInfo(AtapiDevice& dev);
 

@@ -49,7 +49,8 @@ std::string Hex2(uint8_t value) {
 // The serial number feature heads the answer (byte 8 on) with an additional length (its
 // byte 3) that is not a whole number of 4-byte fields.
 bool HasSerialNumberFeature(AtapiDevice& dev) {
-  if (!GetConfiguration(dev, 2, kSerialNumberFeature, 256, 0) || dev.Received().size() < 12) {
+  if (!GetConfiguration(dev, {.rt = 2, .startFeature = kSerialNumberFeature, .allocation = 256}) ||
+      dev.Received().size() < 12) {
     return false;
   }
   return dev.GetBE16(8) == kSerialNumberFeature && dev.GetByte(11) % 4 != 0;
@@ -57,7 +58,7 @@ bool HasSerialNumberFeature(AtapiDevice& dev) {
 
 void IdentityRows(AtapiDevice& dev, std::vector<InfoRow>& rows) {
   const DriveRecord* record = dev.CurrentDrive();
-  if (!dev.UsesAspi() && record != nullptr && record->BusType() < kBusTypes.size()) {
+  if (!dev.UsesAddressBased() && record != nullptr && record->BusType() < kBusTypes.size()) {
     rows.push_back({"Bus Type", kBusTypes[record->BusType()]});
   }
   rows.push_back({"VID", dev.CurrentVendor()});
@@ -85,7 +86,7 @@ void FlashRows(AtapiDevice& dev, std::vector<InfoRow>& rows) {
 // REPORT KEY format 08h (RPC state): byte 4 type code (bits 7-6), vendor resets (5-3), user
 // changes (2-0); byte 5 region mask; byte 6 RPC scheme.
 void RegionRows(AtapiDevice& dev, std::vector<InfoRow>& rows) {
-  if (ReportKey(dev, 0, 0, 127, 0, 8, 0) && dev.Received().size() >= 7) {
+  if (ReportKey(dev, {.allocation = 127, .keyFormat = 8}) && dev.Received().size() >= 7) {
     const uint8_t state = dev.GetByte(4);
     const std::string regions = (state >> 6) == 0 ? std::string() : RegionList(dev.GetByte(5));
     rows.push_back({"Region", regions.empty() ? "Unset" : regions});
@@ -94,8 +95,10 @@ void RegionRows(AtapiDevice& dev, std::vector<InfoRow>& rows) {
     rows.push_back({"RPC Scheme", dev.GetByte(6) == 1 ? "RPC II" : "Unknown"});
     return;
   }
-  const uint8_t kind = DetectDriveKind(dev);
-  if (kind != 0 && kind != 1 && kind != 3) rows.push_back({"Region", "Region free"});
+  const DriveKind kind = DetectDriveKind(dev);
+  if (kind != DriveKind::kUnknown && kind != DriveKind::kCdRom && kind != DriveKind::kCdRw) {
+    rows.push_back({"Region", "Region free"});
+  }
 }
 
 }  // namespace

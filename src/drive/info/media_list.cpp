@@ -14,9 +14,6 @@ const char* const kMediaListRefusal =
 
 namespace {
 
-// Drive kinds above COMBO write DVDs.
-constexpr uint8_t kLastSafeDriveKind = 4;
-
 std::string CdEntryText(const MediaListEntry& e) {
   char text[96];
   if (e.hasLeadOut) {
@@ -40,7 +37,7 @@ std::string DvdEntryText(const MediaListEntry& e) {
 
 MediaList QueryMediaList(AtapiDevice& dev) {
   MediaList list;
-  if (DetectDriveKind(dev) > kLastSafeDriveKind) {
+  if (IsDvdWriter(DetectDriveKind(dev))) {
     list.refused = true;
     return list;
   }

@@ -26,7 +26,8 @@ constexpr std::array<const char*, 4> kTypeCodeLines = {
 // Byte 4: type code (bits 7-6), vendor resets (5-3), user changes (2-0); byte 5 the region
 // mask; byte 6 the RPC scheme.
 std::optional<RpcState> ReadRpcState(AtapiDevice& dev) {
-  if (!ReportKey(dev, 0, 0, kRpcStateLength, 0, kRpcStateFormat, 0)) return std::nullopt;
+  if (!ReportKey(dev, {.allocation = kRpcStateLength, .keyFormat = kRpcStateFormat}))
+    return std::nullopt;
   if (dev.Received().size() < 7) return std::nullopt;
   const uint8_t byte4 = dev.GetByte(4);
   return RpcState{static_cast<uint8_t>(byte4 >> 6), static_cast<uint8_t>((byte4 >> 3) & 7),

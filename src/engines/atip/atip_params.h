@@ -11,8 +11,6 @@ namespace dorvex {
 struct TestParams::Atip {
   // The drive; with none the thread does nothing.
   AtapiDevice* device = nullptr;
-  // The disc is a DVD; kept for the front end, the thread asks the disc kind itself.
-  bool isDvd = false;
   // Write the disc from its next writable address and take the counts while writing.
   bool writeFirst = false;
   int32_t startLba = 0;

@@ -2,13 +2,13 @@
 
 namespace dorvex {
 
-AtipRun::AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state, Reporter& reporter,
-                 const std::atomic<bool>& stop, bool dvd)
-    : ScanRun(dev, reporter, stop),
+AtipRun::AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state,
+                 const TestFrame& frame, bool dvd)
+    : ScanRun(dev, frame),
       params_(params),
       state_(state),
       dvd_(dvd),
-      reports_(params, state, reporter, dvd) {}
+      reports_(params, state, frame.GetReporter(), dvd) {}
 
 void AtipRun::FailShown(const std::string& message) {
   Status(message);

@@ -8,17 +8,16 @@
 #include "engines/atip/atip_params.h"
 #include "engines/atip/atip_reports.h"
 #include "engines/atip/atip_state.h"
-#include "engines/frame/reporter.h"
 #include "engines/frame/scan_run.h"
 
 namespace dorvex {
 
-// What an ATIP/ADIP routine works with: the scan's drive, stop flag, status texts, outcome and
-// measuring mode, its own copy of the parameters, the running state and the report call.
+// What an ATIP/ADIP routine works with: the scan's drive, frame (stop flag, status texts), outcome
+// and measuring mode, its own copy of the parameters, the running state and the report call.
 class AtipRun final : public ScanRun {
  public:
-  AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state, Reporter& reporter,
-          const std::atomic<bool>& stop, bool dvd);
+  AtipRun(AtapiDevice& dev, TestParams::Atip& params, AtipState& state, const TestFrame& frame,
+          bool dvd);
 
   TestParams::Atip& Params() { return params_; }
   AtipState& State() { return state_; }

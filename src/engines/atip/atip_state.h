@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "drive/kinds.h"
+
 namespace dorvex {
 
 // The running state of an ATIP/ADIP scan, the worker's own: its report calls turn it into the
 // published figures, which front ends read on their own threads; the session reads the state
 // itself only once the scan has ended.
 struct AtipState {
-  uint8_t discKind = 0;
+  DiscKind discKind = DiscKind::kNoMedia;
 
   int32_t currentErrors = 0;
   int32_t currentContinuous = 0;
@@ -29,7 +31,7 @@ struct AtipState {
 
   // Back to the start of a scan; the disc kind stays.
   void Reset() {
-    const uint8_t kind = discKind;
+    const DiscKind kind = discKind;
     *this = AtipState{};
     discKind = kind;
   }

@@ -5,19 +5,15 @@
 
 namespace dorvex {
 
-AtipThread::AtipThread(const TestParams::Atip& params, Reporter& reporter)
-    : TestThread(reporter), params_(params) {}
-
-AtipThread::~AtipThread() {
-  Wait();
-}
+AtipThread::AtipThread(const TestParams::Atip& params, const TestFrame& frame)
+    : TestThread(frame), params_(params) {}
 
 void AtipThread::Execute() {
   if (params_.device == nullptr) return;
   AtapiDevice& dev = *params_.device;
   state_.discKind = DetectDiscKind(dev);
   const bool dvd = IsDvdKind(state_.discKind);
-  AtipRun run(dev, params_, state_, GetReporter(), StopFlag(), dvd);
+  AtipRun run(dev, params_, state_, Frame(), dvd);
   if (params_.endLba <= params_.startLba || params_.startLba < 0) {
     run.FailShown("Test range error !");
   } else if (dvd) {

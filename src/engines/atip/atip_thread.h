@@ -11,10 +11,9 @@ namespace dorvex {
 // blank groove or, with writeFirst, while the disc is written.
 class AtipThread final : public TestThread {
  public:
-  AtipThread(const TestParams::Atip& params, Reporter& reporter);
-  ~AtipThread() override;
+  AtipThread(const TestParams::Atip& params, const TestFrame& frame);
 
-  // Valid once the thread has finished.
+  // Valid once Run has returned.
   const AtipState& State() const { return state_; }
   const ScanOutcome& Outcome() const { return outcome_; }
   const TestParams::Atip& Params() const { return params_; }

@@ -9,11 +9,11 @@ bool HasDataBuffer(AtapiDevice& dev) {
 }
 
 BlerRun::BlerRun(AtapiDevice& dev, TestParams::ErrorRate& params, BlerState& state,
-                 Reporter& reporter, const std::atomic<bool>& stop)
-    : ScanRun(dev, reporter, stop),
+                 const TestFrame& frame)
+    : ScanRun(dev, frame),
       params_(params),
       state_(state),
-      reports_(params, state, reporter) {}
+      reports_(params, state, frame.GetReporter()) {}
 
 void BlerRun::CancelSilently() {
   SetEnd(ScanEnd::kCancelled);

@@ -7,19 +7,18 @@
 #include "drive/atapi_device.h"
 #include "engines/bler/bler_reports.h"
 #include "engines/bler/bler_state.h"
-#include "engines/frame/reporter.h"
 #include "engines/frame/scan_outcome.h"
 #include "engines/frame/scan_run.h"
 #include "engines/frame/test_params.h"
 
 namespace dorvex {
 
-// What an error-rate routine works with: the scan's drive, stop flag, status texts, outcome and
-// measuring mode, its own copy of the parameters, the running state and the report calls.
+// What an error-rate routine works with: the scan's drive, frame (stop flag, status texts), outcome
+// and measuring mode, its own copy of the parameters, the running state and the report calls.
 class BlerRun final : public ScanRun {
  public:
-  BlerRun(AtapiDevice& dev, TestParams::ErrorRate& params, BlerState& state, Reporter& reporter,
-          const std::atomic<bool>& stop);
+  BlerRun(AtapiDevice& dev, TestParams::ErrorRate& params, BlerState& state,
+          const TestFrame& frame);
 
   TestParams::ErrorRate& Params() { return params_; }
   BlerState& State() { return state_; }

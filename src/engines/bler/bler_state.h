@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "drive/kinds.h"
 #include "engines/bler/session_table.h"
 #include "engines/frame/refresh.h"
 
@@ -11,8 +12,8 @@ namespace dorvex {
 // published figures, which front ends read on their own threads; the session reads the state
 // itself only once the scan has ended.
 struct BlerState {
-  uint8_t discKind = 0;
-  uint8_t driveKind = 0;
+  DiscKind discKind = DiscKind::kNoMedia;
+  DriveKind driveKind = DriveKind::kUnknown;
   SessionTable sessions;
 
   int32_t currentC1 = 0;
@@ -43,7 +44,8 @@ struct BlerState {
 
   // Back to the start of a scan (the kinds stay); the refresh intervals start from the base of 5.
   void Reset(int piSumSeparate, int pifSum) {
-    const uint8_t disc = discKind, drive = driveKind;
+    const DiscKind disc = discKind;
+    const DriveKind drive = driveKind;
     *this = BlerState{};
     discKind = disc;
     driveKind = drive;

@@ -6,22 +6,13 @@
 
 namespace dorvex {
 
-namespace {
-// DVD-ROM drives read CD counts through the status read.
-constexpr uint8_t kDvdRomDrive = 2;
-}  // namespace
-
-BlerThread::BlerThread(const TestParams::ErrorRate& params, Reporter& reporter)
-    : TestThread(reporter), params_(params) {}
-
-BlerThread::~BlerThread() {
-  Wait();
-}
+BlerThread::BlerThread(const TestParams::ErrorRate& params, const TestFrame& frame)
+    : TestThread(frame), params_(params) {}
 
 void BlerThread::Execute() {
   if (params_.device == nullptr) return;
   AtapiDevice& dev = *params_.device;
-  BlerRun run(dev, params_, state_, GetReporter(), StopFlag());
+  BlerRun run(dev, params_, state_, Frame());
 
   if (params_.endLba <= params_.startLba || params_.startLba < 0) {
     run.Status("Test range error !");
@@ -39,7 +30,8 @@ void BlerThread::Execute() {
       // Only a disc that says it has two layers gets the layer change.
       RunDvdScan(run, LayerCount(dev) == 2);
     }
-  } else if (state_.driveKind == kDvdRomDrive) {
+  } else if (state_.driveKind == DriveKind::kDvdRom) {
+    // DVD-ROM drives read CD counts through the status read.
     RunCdStatusScan(run);
   } else {
     RunCdVendorScan(run);

@@ -10,10 +10,9 @@ namespace dorvex {
 // The error-rate test thread: CD C1/C2 or DVD PI/PIF, chosen from the disc and drive kinds.
 class BlerThread final : public TestThread {
  public:
-  BlerThread(const TestParams::ErrorRate& params, Reporter& reporter);
-  ~BlerThread() override;
+  BlerThread(const TestParams::ErrorRate& params, const TestFrame& frame);
 
-  // Valid once the thread has finished.
+  // Valid once Run has returned.
   const BlerState& State() const { return state_; }
   const ScanOutcome& Outcome() const { return outcome_; }
   // The parameters the scan ran with (the CD scans move a start that lies between sessions).

@@ -63,7 +63,7 @@ bool StatusScan::WarmUp() {
   timer.Start(true);
   for (uint32_t lba = 0; timer.LapSeconds() < kCdWarmUpSeconds; ++lba) {
     if (run_.Stopped()) return false;
-    ReadCd(dev_, 0, lba, 1, 0, 0, 1, 0, 0, 0, 0);
+    ReadCd(dev_, {.lba = lba, .blocks = 1, .userData = 1});
   }
   return true;
 }

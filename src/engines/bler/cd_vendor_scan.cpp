@@ -44,7 +44,7 @@ void VendorScan::Run() {
 
   for (int i = 0; i < kWarmUpReads; ++i) {
     if (run_.Stopped()) return run_.CancelSilently();
-    ReadCd(dev_, 0, static_cast<uint32_t>(i), 1, 0, 0, 1, 0, 0, 0, 0);
+    ReadCd(dev_, {.lba = static_cast<uint32_t>(i), .blocks = 1, .userData = 1});
   }
 
   if (!scan_.SetSpeed()) return run_.Fail("Unable to set the speed");

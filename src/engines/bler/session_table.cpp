@@ -100,7 +100,8 @@ SessionTable BuildSessionTable(AtapiDevice& dev, const std::atomic<bool>* stop) 
   count = std::clamp(count, 0, static_cast<int>(SessionTable::kMaxSessions));
   if (count < 2) return SessionTable(std::vector<SessionRange>(static_cast<size_t>(count)));
   std::vector<FullTocEntry> toc;
-  if (ReadTocPmaAtip(dev, 1, 2, 0, 0x7FFF, 0)) toc = DecodeFullToc(dev.Received());
+  if (ReadTocPmaAtip(dev, {.msf = 1, .format = kTocFormatFullToc, .allocation = 0x7FFF}))
+    toc = DecodeFullToc(dev.Received());
   return SessionTable(SessionsFromToc(toc, static_cast<size_t>(count)));
 }
 

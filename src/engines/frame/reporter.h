@@ -15,10 +15,20 @@ namespace dorvex {
 // report (the command line), each board as published.
 enum class TestPhase { kPreparing, kTesting, kEnded };
 
+// What a status text tells besides its words: most are progress or failure texts, and the end
+// of a scan or of a part of a test is told as such, so a reader never goes by the words
+// ("Done.", "Cancelled." or "Cancelled").
+enum class StatusKind { kText, kDone, kCancelled };
+
+// The status texts of an end.
+inline constexpr const char* kDoneText = "Done.";
+inline constexpr const char* kCancelledText = "Cancelled.";
+
 struct TestEvent {
   enum class Kind { kStatus, kPhase, kFigures };
   Kind kind = Kind::kStatus;
   std::string text;                         // kStatus
+  StatusKind status = StatusKind::kText;    // kStatus
   TestPhase phase = TestPhase::kPreparing;  // kPhase
   Figures figures;                          // kFigures: the displays as published
   size_t ratePoints = 0;                    // kFigures: the rate points of the curve by then
@@ -53,18 +63,19 @@ class Reporter {
   void Publish() {
     published_.Store(board_);
     if (boardsOf_ != nullptr) {
-      TestEvent event{TestEvent::Kind::kFigures, {}, TestPhase::kPreparing, board_, 0};
+      TestEvent event{TestEvent::Kind::kFigures, {},     StatusKind::kText,
+                      TestPhase::kPreparing,     board_, 0};
       event.ratePoints = boardsOf_->ratePoints.size();
       events_.Push(std::move(event));
     }
     if (listener_ != nullptr) listener_->OnFigures(board_);
   }
-  void Status(const std::string& text) {
-    events_.Push({TestEvent::Kind::kStatus, text, TestPhase::kPreparing, {}, 0});
+  void Status(const std::string& text, StatusKind kind = StatusKind::kText) {
+    events_.Push({TestEvent::Kind::kStatus, text, kind, TestPhase::kPreparing, {}, 0});
     if (listener_ != nullptr) listener_->OnStatus(text);
   }
   void Phase(TestPhase phase) {
-    events_.Push({TestEvent::Kind::kPhase, {}, phase, {}, 0});
+    events_.Push({TestEvent::Kind::kPhase, {}, StatusKind::kText, phase, {}, 0});
     if (listener_ != nullptr) listener_->OnPhase(phase);
   }
 

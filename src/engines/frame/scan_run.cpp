@@ -9,19 +9,15 @@ ScanRun::~ScanRun() {
   CloseMeasuring();
 }
 
-void ScanRun::Status(const std::string& text) {
-  reporter_.Status(text);
-}
-
 void ScanRun::Finish() {
   if (Stopped()) {
     outcome_.end = ScanEnd::kCancelled;
-    Status("Cancelled.");
+    frame_.Status(kCancelledText, StatusKind::kCancelled);
   } else if (outcome_.end == ScanEnd::kFailed) {
     Status(outcome_.reason);
   } else {
     outcome_.end = ScanEnd::kDone;
-    Status("Done.");
+    frame_.Status(kDoneText, StatusKind::kDone);
   }
 }
 

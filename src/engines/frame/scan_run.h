@@ -4,24 +4,24 @@
 #include <string>
 
 #include "drive/atapi_device.h"
-#include "engines/frame/reporter.h"
 #include "engines/frame/scan_outcome.h"
+#include "engines/frame/test_frame.h"
 
 namespace dorvex {
 
 // What every scan routine (error rate, ATIP/ADIP) works with besides its own parameters and
-// state: the drive, the stop flag, the reporter (status texts and displays), how the routine
-// ended, and the vendor measuring mode.
+// state: the drive, the test's frame (its stop flag, status texts and displays), how the
+// routine ended, and the vendor measuring mode.
 class ScanRun {
  public:
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
   AtapiDevice& Dev() { return dev_; }
-  bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
-  const std::atomic<bool>& StopFlag() const { return stop_; }
+  bool Stopped() const { return frame_.Stopped(); }
+  const std::atomic<bool>& StopFlag() const { return frame_.StopFlag(); }
 
-  void Status(const std::string& text);
+  void Status(const std::string& text) { frame_.Status(text); }
   // The end text of a routine that reached its end steps: "Cancelled." when stopped, the
   // message of a scan that gave up with one (it stays the last text rather than "Done."),
   // otherwise "Done.".
@@ -40,19 +40,17 @@ class ScanRun {
   bool MeasuringOpen() const { return measuring_; }
 
  protected:
-  ScanRun(AtapiDevice& dev, Reporter& reporter, const std::atomic<bool>& stop)
-      : dev_(dev), reporter_(reporter), stop_(stop) {}
+  ScanRun(AtapiDevice& dev, const TestFrame& frame) : dev_(dev), frame_(frame) {}
   // Leaves the vendor measuring mode if a path left it open.
   ~ScanRun();
 
-  Reporter& GetReporter() { return reporter_; }
+  Reporter& GetReporter() { return frame_.GetReporter(); }
   void SetEnd(ScanEnd end) { outcome_.end = end; }
   void SetFailed(const std::string& reason);
 
  private:
   AtapiDevice& dev_;
-  Reporter& reporter_;
-  const std::atomic<bool>& stop_;
+  TestFrame frame_;
   ScanOutcome outcome_;
   bool measuring_ = false;
 };

@@ -20,8 +20,6 @@ struct TestParams {
 struct TestParams::ErrorRate {
   // The drive; with none the thread does nothing.
   AtapiDevice* device = nullptr;
-  // The disc is a DVD; kept for the front end, the thread asks the disc kind itself.
-  bool isDvd = false;
   int32_t startLba = 0;
   int32_t endLba = 0;
   // Scan speed in X; 0 is the drive's maximum.

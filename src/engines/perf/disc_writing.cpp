@@ -16,11 +16,11 @@ constexpr uint32_t kMaxTracksClosed = 99;
 
 }  // namespace
 
-DvdWritePlan PrepareDvdWrite(AtapiDevice& dev, uint8_t discKind, bool simulation,
+DvdWritePlan PrepareDvdWrite(AtapiDevice& dev, DiscKind discKind, bool simulation,
                              const std::atomic<bool>& stop, const StatusFunction& status) {
   DvdWritePlan plan;
-  if (discKind == disc::kDvdMinusR || discKind == disc::kDvdMinusRw) {
-    const bool rewritable = discKind == disc::kDvdMinusRw;
+  if (discKind == DiscKind::kDvdMinusR || discKind == DiscKind::kDvdMinusRw) {
+    const bool rewritable = discKind == DiscKind::kDvdMinusRw;
     if (rewritable && !Formatted(dev, discKind)) QuickFormatDvdMinusRw(dev, stop, status);
     plan.start = NextWritable(dev);
     if (plan.start < 0 && rewritable) {
@@ -35,7 +35,7 @@ DvdWritePlan PrepareDvdWrite(AtapiDevice& dev, uint8_t discKind, bool simulation
       return plan;
     }
     plan.set = WriteSet::kIncremental;
-  } else if (discKind == disc::kDvdPlusRw) {
+  } else if (discKind == DiscKind::kDvdPlusRw) {
     if (!Formatted(dev, discKind)) {
       if (!FullFormatDvdPlusRw(dev, stop, status)) {
         plan.result = DvdWritePrep::kUnformatted;
@@ -62,9 +62,9 @@ void CloseTracksAndSession(AtapiDevice& dev, uint16_t firstTrack, uint16_t lastT
   uint32_t closed = 0;
   for (uint32_t track = firstTrack; track <= lastTrack && closed < kMaxTracksClosed;
        ++track, ++closed) {
-    CloseTrackSession(dev, 0, 1, 0, static_cast<uint16_t>(track), 0);
+    CloseTrackSession(dev, {.track = 1, .trackNumber = static_cast<uint16_t>(track)});
   }
-  CloseTrackSession(dev, 0, 0, 1, 0, 0);
+  CloseTrackSession(dev, {.session = 1});
 }
 
 }  // namespace dorvex

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 #include "engines/perf/formatting.h"
 #include "engines/perf/write_sets.h"
 
@@ -36,7 +37,7 @@ struct DvdWritePlan {
 // the result; without a writable address it gets a quick grow), incremental; DVD+RW (formatted
 // when it is not), fixed packet from block 0; every other kind track at once from the next
 // writable address. Test write follows `simulation`.
-DvdWritePlan PrepareDvdWrite(AtapiDevice& dev, uint8_t discKind, bool simulation,
+DvdWritePlan PrepareDvdWrite(AtapiDevice& dev, DiscKind discKind, bool simulation,
                              const std::atomic<bool>& stop, const StatusFunction& status);
 
 // SYNCHRONIZE CACHE, CLOSE TRACK for each track from `firstTrack` to `lastTrack` (at most 99

@@ -22,8 +22,6 @@ enum class PerfTestKind : int32_t {
 struct TestParams::Performance {
   // The drive; with none the thread does nothing.
   AtapiDevice* device = nullptr;
-  // The disc is a DVD; kept for the front end, the thread asks the disc kind itself.
-  bool isDvd = false;
   // Measure the transfer rate by writing (a blank disc is always written).
   bool writeTest = false;
   // Write with the drive's test-write flag: nothing is recorded.

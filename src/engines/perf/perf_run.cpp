@@ -4,21 +4,17 @@
 
 namespace dorvex {
 
-void PerfRun::Status(const std::string& text) {
-  reporter_.Status(text);
-}
-
 void PerfRun::Record(PerfPart part, ScanEnd end, const std::string& message) {
   outcomes_.push_back({part, end, message});
 }
 
 void PerfRun::Done(PerfPart part) {
-  Status("Done.");
-  Record(part, ScanEnd::kDone, "Done.");
+  frame_.Status(kDoneText, StatusKind::kDone);
+  Record(part, ScanEnd::kDone, kDoneText);
 }
 
 void PerfRun::Cancelled(PerfPart part, const char* text) {
-  Status(text);
+  frame_.Status(text, StatusKind::kCancelled);
   Record(part, ScanEnd::kCancelled, text);
 }
 

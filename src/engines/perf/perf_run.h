@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "drive/atapi_device.h"
-#include "engines/frame/reporter.h"
 #include "engines/frame/scan_outcome.h"
+#include "engines/frame/test_frame.h"
 #include "engines/perf/formatting.h"
 #include "engines/perf/perf_params.h"
 #include "engines/perf/perf_reports.h"
@@ -27,18 +27,18 @@ struct PerfPartOutcome {
 };
 
 // What a performance routine works with: the drive, its copy of the parameters, the running
-// state, the stop flag, the report calls and status texts, and the outcome of each part.
+// state, the test's frame (stop flag, status texts), the report calls, and the outcome of each
+// part.
 class PerfRun {
  public:
-  PerfRun(AtapiDevice& dev, TestParams::Performance& params, PerfState& state, Reporter& reporter,
-          const std::atomic<bool>& stop, bool dvd)
+  PerfRun(AtapiDevice& dev, TestParams::Performance& params, PerfState& state,
+          const TestFrame& frame, bool dvd)
       : dev_(dev),
         params_(params),
         state_(state),
-        reporter_(reporter),
-        stop_(stop),
+        frame_(frame),
         dvd_(dvd),
-        reports_(params, state, reporter, dvd) {}
+        reports_(params, state, frame.GetReporter(), dvd) {}
   PerfRun(const PerfRun&) = delete;
   PerfRun& operator=(const PerfRun&) = delete;
 
@@ -46,16 +46,17 @@ class PerfRun {
   TestParams::Performance& Params() { return params_; }
   PerfState& State() { return state_; }
   bool Dvd() const { return dvd_; }
-  bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
-  const std::atomic<bool>& StopFlag() const { return stop_; }
+  bool Stopped() const { return frame_.Stopped(); }
+  const std::atomic<bool>& StopFlag() const { return frame_.StopFlag(); }
   StatusFunction StatusSink() {
     return [this](const std::string& text) { Status(text); };
   }
 
-  void Status(const std::string& text);
+  void Status(const std::string& text) { frame_.Status(text); }
 
   // The ends of a part, each with its status text.
   void Done(PerfPart part);  // "Done."
+  // The seek tests say "Cancelled", the transfer rate "Cancelled.".
   void Cancelled(PerfPart part, const char* text = "Cancelled");
   void Failed(PerfPart part, const std::string& message);  // the message is shown
   void FailedSilently(PerfPart part, const std::string& reason);
@@ -74,8 +75,7 @@ class PerfRun {
   AtapiDevice& dev_;
   TestParams::Performance& params_;
   PerfState& state_;
-  Reporter& reporter_;
-  const std::atomic<bool>& stop_;
+  TestFrame frame_;
   bool dvd_;
   PerfReports reports_;
   std::vector<PerfPartOutcome> outcomes_;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "drive/kinds.h"
+
 namespace dorvex {
 
 // The running state of the performance tests, the worker's own: its report calls turn it into
 // the published figures, which front ends read on their own threads.
 struct PerfState {
-  uint8_t discKind = 0;
+  DiscKind discKind = DiscKind::kNoMedia;
 
   // Transfer rate, in X.
   double startRate = 0.0;
@@ -38,7 +40,7 @@ struct PerfState {
     progress = 0.0f;
   }
   void ClearAll() {
-    const uint8_t kind = discKind;
+    const DiscKind kind = discKind;
     *this = PerfState{};
     discKind = kind;
   }

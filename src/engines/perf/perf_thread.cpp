@@ -5,12 +5,8 @@
 
 namespace dorvex {
 
-PerfThread::PerfThread(const TestParams::Performance& params, Reporter& reporter)
-    : TestThread(reporter), params_(params) {}
-
-PerfThread::~PerfThread() {
-  Wait();
-}
+PerfThread::PerfThread(const TestParams::Performance& params, const TestFrame& frame)
+    : TestThread(frame), params_(params) {}
 
 bool PerfThread::KindValid(PerfTestKind kind) {
   switch (kind) {
@@ -31,7 +27,7 @@ void PerfThread::Execute() {
   if (params_.device == nullptr) return;
   AtapiDevice& dev = *params_.device;
   state_.discKind = DetectDiscKind(dev);
-  PerfRun run(dev, params_, state_, GetReporter(), StopFlag(), IsDvdKind(state_.discKind));
+  PerfRun run(dev, params_, state_, Frame(), IsDvdKind(state_.discKind));
   if (!KindValid(params_.testKind)) {
     refusal_ = "Unknown performance test !";
   } else if (params_.endLba <= params_.startLba || params_.startLba < 0) {

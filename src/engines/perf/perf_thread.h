@@ -13,10 +13,9 @@ namespace dorvex {
 // The performance test thread: transfer rate and seek times, the parts chosen by testKind.
 class PerfThread final : public TestThread {
  public:
-  PerfThread(const TestParams::Performance& params, Reporter& reporter);
-  ~PerfThread() override;
+  PerfThread(const TestParams::Performance& params, const TestFrame& frame);
 
-  // Valid once the thread has finished.
+  // Valid once Run has returned.
   const PerfState& State() const { return state_; }
   // How each part that ran ended, in order; empty when nothing ran (no drive, an unknown
   // kind, a refused range).

@@ -24,7 +24,7 @@ constexpr int kTimedSeeks = 100;
 int64_t DataEnd(PerfRun& run, bool layerLimit) {
   AtapiDevice& dev = run.Dev();
   int64_t end = 0;
-  if (run.State().discKind == disc::kDvdPlusRw) {
+  if (run.State().discKind == DiscKind::kDvdPlusRw) {
     end = run.Params().endLba;
   } else {
     end = int64_t{TrackStart(dev, 1)} + TrackSize(dev, 1) - 1;

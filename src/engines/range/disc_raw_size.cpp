@@ -12,11 +12,11 @@ namespace dorvex {
 uint32_t DetectDiscRawSize(AtapiDevice& dev, const StatusFunction& status,
                            const std::atomic<bool>* stop) {
   if (!DiscReadyToMeasure(dev, status, "Detecting disc raw size ...", stop)) return 0;
-  const uint8_t kind = DetectDiscKind(dev);
+  const DiscKind kind = DetectDiscKind(dev);
   const int64_t capacity = TotalCapacity(dev, kind);
   const uint32_t size = static_cast<uint32_t>(std::clamp<int64_t>(capacity, 0, 0x7FFFFFFF));
   std::string text = "Disc raw size : " + std::to_string(size) + " blocks";
-  if (kind == disc::kDvdPlusRw && !Formatted(dev, kind)) text += " (Unformatted)";
+  if (kind == DiscKind::kDvdPlusRw && !Formatted(dev, kind)) text += " (Unformatted)";
   SayStatus(status, text);
   return size;
 }

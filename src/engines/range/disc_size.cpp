@@ -23,10 +23,10 @@ uint32_t RecordedCapacity(AtapiDevice& dev) {
 uint32_t DetectDiscSize(AtapiDevice& dev, const StatusFunction& status,
                         const std::atomic<bool>* stop) {
   if (!DiscReadyToMeasure(dev, status, "Detecting disc size ...", stop)) return 0;
-  const uint8_t kind = DetectDiscKind(dev);
+  const DiscKind kind = DetectDiscKind(dev);
 
   uint32_t size = 0;
-  if (kind == disc::kDvdPlusRw) {
+  if (kind == DiscKind::kDvdPlusRw) {
     if (!Formatted(dev, kind)) {
       SayStatus(status, "Disc is unformatted.");
       return 0;

@@ -31,7 +31,7 @@ Preparation PrepareErrorRate(AtapiDevice& dev, PreparedTest& t, const StatusFunc
   t.range = r.range ? *r.range : WholeDiscRange(DetectDiscSize(dev, status, stop));
   if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
   t.discKind = DetectDiscKind(dev);
-  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  if (t.discKind == DiscKind::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
   t.layout = {t.dvd, r.piSum == r.pifSum};
   t.rawSettings = {r.speed.text, std::to_string(r.piSum), std::to_string(r.pifSum),
@@ -45,7 +45,7 @@ Preparation PrepareGroove(AtapiDevice& dev, PreparedTest& t, const StatusFunctio
   t.range = r.range ? *r.range : WholeDiscRange(DetectDiscRawSize(dev, status, stop));
   if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
   t.discKind = DetectDiscKind(dev);
-  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  if (t.discKind == DiscKind::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
   t.writesDisc = r.writeFirst;
   // The groove ends with the disc: a range past it would scan nothing or stall at the end.
@@ -63,7 +63,7 @@ Preparation PreparePerformance(AtapiDevice& dev, PreparedTest& t, const StatusFu
                                const std::atomic<bool>* stop) {
   const TestRequest& r = t.request;
   t.discKind = DetectDiscKind(dev);
-  if (t.discKind == disc::kNoMedia) return Refuse(kNoDiscRefused);
+  if (t.discKind == DiscKind::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
   // A blank disc can only be written: its range is the raw size and the test writes.
   t.blank = DiscBlank(dev);

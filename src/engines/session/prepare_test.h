@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 #include "engines/frame/status_function.h"
 #include "engines/results/result_files.h"
 #include "engines/session/test_request.h"
@@ -17,7 +18,7 @@ struct PreparedTest {
   TestRequest request;
   // The range the test runs over (a performance range already lowered to its end).
   ScanRange range;
-  uint8_t discKind = 0;
+  DiscKind discKind = DiscKind::kNoMedia;
   bool dvd = false;
   // Performance tests: the disc is blank, so the transfer rate is written.
   bool blank = false;

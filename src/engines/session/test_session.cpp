@@ -102,7 +102,7 @@ void TestSession::Body(std::optional<TestRequest> request) {
   // A stop during the waits before the test ends it there.
   if (stop_.load(std::memory_order_relaxed)) {
     outcome_.end = TestEnd::kCancelled;
-    reporter_.Status("Cancelled.");
+    reporter_.Status(kCancelledText, StatusKind::kCancelled);
   } else {
     reporter_.Phase(TestPhase::kTesting);
     std::unique_ptr<JournalWriter> journal = OpenJournal(*prepared_);
@@ -140,19 +140,20 @@ std::unique_ptr<JournalWriter> TestSession::OpenJournal(const PreparedTest& test
 void TestSession::Run(const PreparedTest& t) {
   TestResults* results = results_.get();
   const TestRequest& r = t.request;
+  // The test runs here, on the session's worker, polling the session's own stop flag.
+  const TestFrame frame(reporter_, stop_);
   switch (r.kind) {
     case TestKind::kErrorRate: {
       TestParams::ErrorRate params;
       params.device = &dev_;
-      params.isDvd = t.dvd;
       params.startLba = t.range.start;
       params.endLba = t.range.end;
       params.speed = r.speed.speed;
       params.piSum = params.piSumSeparate = static_cast<int16_t>(r.piSum);
       params.pifSum = static_cast<int16_t>(r.pifSum);
       params.results = results;
-      BlerThread thread(params, reporter_);
-      RunThread(thread);
+      BlerThread thread(params, frame);
+      thread.Run();
       const BlerState& s = thread.State();
       outcome_.end = EndOf(thread.Outcome().end);
       outcome_.reason = thread.Outcome().reason;
@@ -176,14 +177,13 @@ void TestSession::Run(const PreparedTest& t) {
     case TestKind::kGroove: {
       TestParams::Atip params;
       params.device = &dev_;
-      params.isDvd = t.dvd;
       params.writeFirst = r.writeFirst;
       params.startLba = t.range.start;
       params.endLba = t.range.end;
       params.speed = r.speed.speed;
       params.results = results;
-      AtipThread thread(params, reporter_);
-      RunThread(thread);
+      AtipThread thread(params, frame);
+      thread.Run();
       const AtipState& s = thread.State();
       outcome_.end = EndOf(thread.Outcome().end);
       outcome_.reason = thread.Outcome().reason;
@@ -197,15 +197,14 @@ void TestSession::Run(const PreparedTest& t) {
     case TestKind::kPerformance: {
       TestParams::Performance params;
       params.device = &dev_;
-      params.isDvd = t.dvd;
       params.writeTest = t.writeTest;
       params.simulation = r.simulation;
       params.testKind = r.perfKind;
       params.startLba = t.range.start;
       params.endLba = t.range.end;
       params.results = results;
-      PerfThread thread(params, reporter_);
-      RunThread(thread);
+      PerfThread thread(params, frame);
+      thread.Run();
       outcome_.perfParts = thread.Outcomes();
       outcome_.saveResults = !results->ratePoints.empty();
       if (outcome_.perfParts.empty()) {
@@ -227,17 +226,6 @@ void TestSession::Run(const PreparedTest& t) {
   }
 }
 
-void TestSession::RunThread(TestThread& thread) {
-  {
-    std::lock_guard<std::mutex> lock(threadMutex_);
-    thread_ = &thread;
-    if (stop_.load(std::memory_order_relaxed)) thread.Terminate();
-  }
-  thread.RunHere();
-  std::lock_guard<std::mutex> lock(threadMutex_);
-  thread_ = nullptr;
-}
-
 void TestSession::Finish() {
   {
     std::lock_guard<std::mutex> lock(endMutex_);
@@ -249,8 +237,6 @@ void TestSession::Finish() {
 
 void TestSession::Stop() {
   stop_.store(true, std::memory_order_relaxed);
-  std::lock_guard<std::mutex> lock(threadMutex_);
-  if (thread_ != nullptr) thread_->Terminate();
 }
 
 bool TestSession::WaitFor(std::chrono::milliseconds timeout) {

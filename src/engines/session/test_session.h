@@ -13,8 +13,8 @@
 
 #include "drive/atapi_device.h"
 #include "engines/frame/reporter.h"
+#include "engines/frame/test_frame.h"
 #include "engines/frame/test_results.h"
-#include "engines/frame/test_thread.h"
 #include "engines/journal/journal_writer.h"
 #include "engines/perf/perf_run.h"
 #include "engines/session/prepare_test.h"
@@ -103,8 +103,6 @@ class TestSession {
   bool Launch(std::optional<TestRequest> request, std::optional<PreparedTest> test);
   void Body(std::optional<TestRequest> request);
   void Run(const PreparedTest& test);
-  // Runs `thread` on the session's thread, reachable by Stop while it runs.
-  void RunThread(TestThread& thread);
   void Finish();
   std::unique_ptr<JournalWriter> OpenJournal(const PreparedTest& test);
 
@@ -120,9 +118,8 @@ class TestSession {
 
   std::thread worker_;
   std::atomic<bool> running_{false};
+  // The test's one stop flag: the waits before it and the routine poll it (see TestFrame).
   std::atomic<bool> stop_{false};
-  std::mutex threadMutex_;
-  TestThread* thread_ = nullptr;  // the running test, under threadMutex_
   std::mutex endMutex_;
   std::condition_variable ended_;
 };

@@ -17,7 +17,7 @@ namespace dorvex::ui {
 
 namespace {
 
-QString KindName(uint8_t kind) {
+QString KindName(DiscKind kind) {
   return QString::fromStdString(DiscKindName(kind)).trimmed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive/kinds.h"
 #include "ui/dialogs/info_grid_dialog.h"
 
 // TDiscInfo: facts about the disc in the drive (type, book type, maker, media id, capacities,
@@ -12,14 +13,14 @@ class TDiscInfo final : public InfoGridDialog {
  public:
   TDiscInfo(AtapiDevice& dev, SettingsStore& settings, QWidget* parent = nullptr);
 
-  // The kind the last Query found (1, unknown, before the first).
-  uint8_t DiscKind() const { return discKind_; }
+  // The kind the last Query found (unknown before the first).
+  dorvex::DiscKind DiscKind() const { return discKind_; }
 
  protected:
   void Query() override;
 
  private:
-  uint8_t discKind_ = 1;
+  dorvex::DiscKind discKind_ = dorvex::DiscKind::kUnknown;
 };
 
 }  // namespace dorvex::ui

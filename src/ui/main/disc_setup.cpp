@@ -20,18 +20,18 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string CdDescription(AtapiDevice& dev, uint8_t kind) {
-  if (kind == 1) return "Unknown disc type";
-  if (kind == 0) return "No disc";
+std::string CdDescription(AtapiDevice& dev, DiscKind kind) {
+  if (kind == DiscKind::kUnknown) return "Unknown disc type";
+  if (kind == DiscKind::kNoMedia) return "No disc";
   const std::string maker = " [" + DiscManufacturer(dev, kind) + "]";
   const uint32_t leadIn = AtipTime(dev, kAtipLeadIn);
   if (leadIn == 0 || leadIn == kNoAtipLeadIn) return "Pressed disc" + maker;
   return std::to_string(leadIn) + ":" + std::to_string(AtipTime(dev, kAtipLeadOut)) + maker;
 }
 
-std::string DvdDescription(AtapiDevice& dev, uint8_t kind) {
+std::string DvdDescription(AtapiDevice& dev, DiscKind kind) {
   std::string id;
-  if (kind > 18) {
+  if (IsDvdPlusKind(kind)) {
     id = Trim(Trim(ReadDvdPlusMediaId(dev)) + ReadDvdPlusMediaType(dev));
   } else {
     id = ReadDvdMinusMediaId(dev);
@@ -42,7 +42,7 @@ std::string DvdDescription(AtapiDevice& dev, uint8_t kind) {
 }  // namespace
 
 std::string DiscSetup::DiscStatus() const {
-  return "(" + std::to_string(kind) + ") " + description;
+  return "(" + std::to_string(Code(kind)) + ") " + description;
 }
 
 const std::vector<std::string>& CdSpeedEntries() {
@@ -75,8 +75,8 @@ DiscSetup NoDiscSetup() {
 DiscSetup DescribeDisc(AtapiDevice& dev, const std::atomic<bool>* stop) {
   DiscSetup setup;
   setup.kind = DetectDiscKind(dev, stop);
-  setup.isDvd = setup.kind >= 15;
-  setup.blank = setup.kind != disc::kNoMedia && DiscBlank(dev);
+  setup.isDvd = IsDvdKind(setup.kind);
+  setup.blank = setup.kind != DiscKind::kNoMedia && DiscBlank(dev);
   if (!setup.isDvd) {
     setup.speeds = CdSpeedEntries();
     setup.description = CdDescription(dev, setup.kind);

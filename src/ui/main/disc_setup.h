@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "drive/atapi_device.h"
+#include "drive/kinds.h"
 
 // What the pages show for the disc in the selected drive: captions, speed lists, the disc
 // description and the transfer-rate chart's axes. Worked out from the drive, shown by the window.
 namespace dorvex::ui {
 
 struct DiscSetup {
-  uint8_t kind = 0;  // DiscKind, 0 no disc
+  DiscKind kind = DiscKind::kNoMedia;
   bool isDvd = false;
   bool blank = false;  // nothing recorded yet: the performance test writes it
   uint8_t layers = 0;

@@ -24,10 +24,10 @@ constexpr int kCheckDiscMs = 2000;
 
 QString NoDriveReasons(const AtapiDevice* dev) {
   QString text = "No Drive Detected!\n\n";
-  if (dev != nullptr && dev->AspiLoadError()) {
-    text +=
-        QString::fromStdString(dev->AspiLoadError()->caption + ": " + dev->AspiLoadError()->text) +
-        "\n\n";
+  if (dev != nullptr && dev->AddressBasedLoadError()) {
+    text += QString::fromStdString(dev->AddressBasedLoadError()->caption + ": " +
+                                   dev->AddressBasedLoadError()->text) +
+            "\n\n";
   }
   text +=
       "Dorvex reaches drives through the SCSI generic driver (/dev/sg*) or the block devices "
@@ -238,16 +238,16 @@ void MainWindow::SwitchDriver(TransportMode mode) {
   if (!device_ || TestRunning()) return;
   // The drive object goes away: once the drive has answered the window's last question.
   if (!driveWork_->Idle()) return driveWork_->WhenIdle([this, mode] { SwitchDriver(mode); });
-  const bool wantAspi = mode != TransportMode::Spti;
-  if (wantAspi == device_->UsesAspi()) return;
-  if (wantAspi && !device_->AspiAvailable()) return;
+  const bool wantSg = mode != TransportMode::Spti;
+  if (wantSg == device_->UsesAddressBased()) return;
+  if (wantSg && !device_->AddressBasedAvailable()) return;
   ShowStatus("Switching driver ...");
   std::string error;
   auto next = options_.source.Open(mode, error);
   if (!next || next->DriveCount() == 0) {
     // Nothing found: the window stays with the drives it has.
     const QString from = QString::fromStdString(device_->DriverName());
-    const QString to = wantAspi ? "SG" : "SR";
+    const QString to = wantSg ? "SG" : "SR";
     Tell(UserDialogs::Icon::kError,
          NoDriveReasons(next.get()) +
              QString("\n\nThe %1 driver finds no drive; Dorvex stays with %2.").arg(to, from));
@@ -269,10 +269,10 @@ void MainWindow::SwitchDriver(TransportMode mode) {
 void MainWindow::UpdateDriverMenu() {
   if (!device_) return;
   panels_[2]->setText(QString::fromStdString("Driver : " + device_->DriverName()));
-  aspiDriver_->setEnabled(device_->AspiAvailable());
-  sptiDriver_->setEnabled(true);
-  aspiDriver_->setChecked(device_->UsesAspi());
-  sptiDriver_->setChecked(!device_->UsesAspi());
+  sgDriver_->setEnabled(device_->AddressBasedAvailable());
+  srDriver_->setEnabled(true);
+  sgDriver_->setChecked(device_->UsesAddressBased());
+  srDriver_->setChecked(!device_->UsesAddressBased());
 }
 
 void MainWindow::AddVirtualDrive() {
@@ -287,7 +287,7 @@ void MainWindow::AddVirtualDrive() {
   }
   // The drive object is made again with the new drive in its list.
   const TransportMode mode =
-      device_ && !device_->UsesAspi() ? TransportMode::Spti : TransportMode::AspiPreferred;
+      device_ && !device_->UsesAddressBased() ? TransportMode::Spti : TransportMode::AspiPreferred;
   auto next = options_.source.Open(mode, error);
   if (!next) {
     Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));

@@ -78,7 +78,7 @@ class MainWindow : public QMainWindow {
   void EnableControls();
   void DisableControls();
   void CheckDisc();  // one tick of the disc watcher (its answer comes later)
-  void StartTest(int perfKind = 0);
+  void StartTest(PerfTestKind perfKind = PerfTestKind::kAll);
   void StopTest();
   void CheckDiscSize(int page);
   void SaveSettings();
@@ -135,7 +135,7 @@ class MainWindow : public QMainWindow {
   void SpeedChanged(int page);
 
   // Tests.
-  std::optional<std::string> ReadChoice(int page, int perfKind, TestChoice& choice);
+  std::optional<std::string> ReadChoice(int page, PerfTestKind perfKind, TestChoice& choice);
   // Asks before a test that writes the disc: false when the user declined; true when it may
   // start, with `recheck` set when the disc must be looked at again first.
   bool WriteConfirmed(const TestRequest& request, bool& recheck);
@@ -211,7 +211,7 @@ class MainWindow : public QMainWindow {
   std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2
   QAction *startTest_ = nullptr, *stopTest_ = nullptr, *save_ = nullptr, *split_ = nullptr,
           *combine_ = nullptr, *setup_ = nullptr, *checkUpdate_ = nullptr;
-  QAction *aspiDriver_ = nullptr, *sptiDriver_ = nullptr;
+  QAction *sgDriver_ = nullptr, *srDriver_ = nullptr;
   QTimer checkDisc_;  // tmrCheckDisc
   bool sizeCheckRunning_ = false;
   TestControl* control_ = nullptr;

@@ -61,13 +61,13 @@ void MainWindow::BuildMenus() {
   driver->setObjectName("mnuDriver");
   // "SG" is the address-based transport (the SCSI generic driver), "SR" the handle-based one
   // (the block devices).
-  aspiDriver_ = Action(this, "optASPIDriver", "SG");
-  sptiDriver_ = Action(this, "optSPTIDriver", "SR");
-  for (QAction* a : {aspiDriver_, sptiDriver_}) {
+  sgDriver_ = Action(this, "optASPIDriver", "SG");
+  srDriver_ = Action(this, "optSPTIDriver", "SR");
+  for (QAction* a : {sgDriver_, srDriver_}) {
     a->setCheckable(true);
     driver->addAction(a);
   }
-  aspiDriver_->setChecked(true);
+  sgDriver_->setChecked(true);
 
   connect(exit, &QAction::triggered, this, &QWidget::close);
   connect(virtualDrive, &QAction::triggered, this, &MainWindow::AddVirtualDrive);
@@ -79,11 +79,11 @@ void MainWindow::BuildMenus() {
   }
   connect(findChild<QAction*>("cmdThanks"), &QAction::triggered, this, &MainWindow::OpenThanks);
   // The menu items do not check themselves: the window checks the transport in use.
-  connect(aspiDriver_, &QAction::triggered, this, [this] {
+  connect(sgDriver_, &QAction::triggered, this, [this] {
     UpdateDriverMenu();
-    if (device_ && device_->AspiAvailable()) SwitchDriver(TransportMode::AspiPreferred);
+    if (device_ && device_->AddressBasedAvailable()) SwitchDriver(TransportMode::AspiPreferred);
   });
-  connect(sptiDriver_, &QAction::triggered, this, [this] {
+  connect(srDriver_, &QAction::triggered, this, [this] {
     UpdateDriverMenu();
     SwitchDriver(TransportMode::Spti);
   });
@@ -120,7 +120,7 @@ void MainWindow::BuildToolBar() {
   drives_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   bar->addWidget(drives_);
 
-  connect(startTest_, &QAction::triggered, this, [this] { StartTest(0); });
+  connect(startTest_, &QAction::triggered, this, [this] { StartTest(PerfTestKind::kAll); });
   connect(stopTest_, &QAction::triggered, this, &MainWindow::StopTest);
   connect(checkUpdate_, &QAction::triggered, this, &MainWindow::CheckUpdate);
   connect(save_, &QAction::triggered, this, &MainWindow::SaveResult);

@@ -36,7 +36,7 @@ void MainWindow::LoadSettings() {
 void MainWindow::SaveSettings() {
   if (options_.store == nullptr) return;
   settings_.lastDrive = drives_->currentIndex();
-  settings_.spti = aspiDriver_->isChecked() ? 0 : 1;
+  settings_.spti = sgDriver_->isChecked() ? 0 : 1;
   settings_.piSum = settingsPanes_.piSum0->text().toStdString();
   settings_.poSum = settingsPanes_.poSum0->text().toStdString();
   settings_.blerRealtime = settingsPanes_.rtChart0->isChecked();

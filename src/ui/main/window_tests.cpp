@@ -21,14 +21,6 @@
 
 namespace dorvex::ui {
 
-namespace {
-
-// Performance test kinds the buttons start.
-constexpr int kPerfAll = 0, kPerfThird = 2, kPerfRandom = 4, kPerfFull = 6, kPerfLtl = 8,
-              kPerfRate = 9, kPerfSeeks = 11;
-
-}  // namespace
-
 void MainWindow::ConnectControls() {
   connect(drives_, &QComboBox::currentIndexChanged, this, &MainWindow::DriveChanged);
   connect(settingsPanes_.speed0, &QComboBox::currentIndexChanged, this,
@@ -46,16 +38,19 @@ void MainWindow::ConnectControls() {
            "uncheck this option.");
     }
   });
-  const std::pair<QPushButton*, int> perfButtons[] = {
-      {settingsPanes_.txRate, kPerfRate},        {settingsPanes_.fullSeek, kPerfFull},
-      {settingsPanes_.oneThirdSeek, kPerfThird}, {settingsPanes_.randomSeek, kPerfRandom},
-      {settingsPanes_.ltlSeek, kPerfLtl},        {settingsPanes_.seekTest, kPerfSeeks}};
+  const std::pair<QPushButton*, PerfTestKind> perfButtons[] = {
+      {settingsPanes_.txRate, PerfTestKind::kTransferRate},
+      {settingsPanes_.fullSeek, PerfTestKind::kFullStroke},
+      {settingsPanes_.oneThirdSeek, PerfTestKind::kOneThird},
+      {settingsPanes_.randomSeek, PerfTestKind::kRandom},
+      {settingsPanes_.ltlSeek, PerfTestKind::kLayerJump},
+      {settingsPanes_.seekTest, PerfTestKind::kAllSeeks}};
   for (const auto& [button, kind] : perfButtons) {
     connect(button, &QPushButton::clicked, this, [this, kind = kind] { StartTest(kind); });
   }
 }
 
-std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestChoice& c) {
+std::optional<std::string> MainWindow::ReadChoice(int page, PerfTestKind perfKind, TestChoice& c) {
   c.page = page;
   c.dvd = disc_.isDvd;
   TestRequest& r = c.request;
@@ -95,14 +90,14 @@ std::optional<std::string> MainWindow::ReadChoice(int page, int perfKind, TestCh
     c.realtimeChart = (page == 0 ? settingsPanes_.rtChart0 : settingsPanes_.rtChart1)->isChecked();
     r.writeFirst = page == 1 && settingsPanes_.write1->isChecked();
   } else {
-    r.perfKind = static_cast<PerfTestKind>(perfKind);
+    r.perfKind = perfKind;
     r.writeTest = blank || settingsPanes_.write2->isChecked();
     r.simulation = settingsPanes_.testWrite->isChecked();
   }
   return std::nullopt;
 }
 
-void MainWindow::StartTest(int perfKind) {
+void MainWindow::StartTest(PerfTestKind perfKind) {
   if (!device_ || control_->Running() || sizeCheckRunning_ || startPending_) return;
   if (!driveWork_->Idle()) {
     // The drive is answering the disc watcher: the start follows its answer.
@@ -132,10 +127,10 @@ void MainWindow::StartTest(int perfKind) {
   // The user agreed to write the disc that was named, not one put in since: the drive is asked
   // again, off this thread, before anything is written.
   startPending_ = true;
-  const uint8_t named = disc_.kind;
-  driveWork_->Run<uint8_t>(
+  const DiscKind named = disc_.kind;
+  driveWork_->Run<DiscKind>(
       *device_, [](const DriveJob& job) { return DetectDiscKind(job.dev, &job.stop); },
-      [this, choice, named](uint8_t kind) {
+      [this, choice, named](DiscKind kind) {
         const bool wanted = startPending_;
         startPending_ = false;
         if (!wanted) return;
