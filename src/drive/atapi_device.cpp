@@ -218,7 +218,7 @@ bool AtapiDevice::InquireDrive() {
   product_.clear();
   revision_.clear();
   vendorSpecific_.clear();
-  if (!Inquiry(*this, 0, 0, 0, 96, 0)) return false;
+  if (!Inquiry(*this, {.allocation = 96})) return false;
   const std::span<const uint8_t> data = Received();
   auto field = [&](size_t from, size_t n) {
     return from < data.size() ? Trimmed(data.data() + from, std::min(n, data.size() - from))

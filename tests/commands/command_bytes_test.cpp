@@ -45,13 +45,15 @@ std::vector<CommandCase> Cases() {
        12,
        {}},
       {"Inquiry",
-       [](AtapiDevice& d) { return Inquiry(d, 0, 1, 0x80, 96, 0); },
+       [](AtapiDevice& d) { return Inquiry(d, {.evpd = 1, .page = 0x80, .allocation = 96}); },
        Cdb12({0x12, 0x01, 0x80, 0, 96, 0}),
        Dir::In,
        96,
        {}},
       {"InquiryCmddt",
-       [](AtapiDevice& d) { return Inquiry(d, 1, 0, 0x12, 36, 0x80); },
+       [](AtapiDevice& d) {
+         return Inquiry(d, {.cmddt = 1, .page = 0x12, .allocation = 36, .control = 0x80});
+       },
        Cdb12({0x12, 0x02, 0x12, 0, 36, 0x80}),
        Dir::In,
        36,
@@ -83,13 +85,17 @@ std::vector<CommandCase> Cases() {
        65536,
        {}},
       {"Write10",
-       [](AtapiDevice& d) { return Write10(d, 0, 0x00ABCDEF, 2048, 0, 25); },
+       [](AtapiDevice& d) {
+         return Write10(d, {.lba = 0x00ABCDEF, .blocks = 25, .blockSize = 2048});
+       },
        Cdb12({0x2A, 0x00, 0x00, 0xAB, 0xCD, 0xEF, 0, 0x00, 0x19, 0}),
        Dir::Out,
        51200,
        {}},
       {"Write10RawBlocks",
-       [](AtapiDevice& d) { return Write10(d, 1, 7, 2352, 0, 3); },
+       [](AtapiDevice& d) {
+         return Write10(d, {.fua = 1, .lba = 7, .blocks = 3, .blockSize = 2352});
+       },
        Cdb12({0x2A, 0x08, 0, 0, 0, 7, 0, 0, 3, 0}),
        Dir::Out,
        7056,
@@ -380,7 +386,7 @@ TEST(CommandBytes, LargeTransfersGrowTheBuffersFirst) {
   EXPECT_EQ(drive.dev().DataInLength(), 131072u);
   EXPECT_EQ(drive.sent()[0].length, 131072u);
 
-  ASSERT_TRUE(Write10(drive.dev(), 0, 0, 2048, 0, 80));
+  ASSERT_TRUE(Write10(drive.dev(), {.blocks = 80, .blockSize = 2048}));
   EXPECT_EQ(drive.dev().DataOutLength(), 163840u);
 
   ASSERT_TRUE(ReadCd(drive.dev(), {.blocks = 100, .userData = 1}));
@@ -415,7 +421,7 @@ TEST(CommandBytes, ReadCdRefusesWhatNoBlockSizeDescribes) {
 
 TEST(CommandBytes, WriteLongerThanATransferCanCarryIsRefused) {
   RecordingDrive drive;
-  EXPECT_FALSE(Write10(drive.dev(), 0, 0, 0x01000000, 0, 0x100));
+  EXPECT_FALSE(Write10(drive.dev(), {.blocks = 0x100, .blockSize = 0x01000000}));
   EXPECT_TRUE(drive.sent().empty());
 }
 

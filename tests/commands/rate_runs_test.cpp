@@ -130,7 +130,8 @@ TEST(Write10Retrying, RetriesLongWritesWithinTheBound) {
     drive.script().fallback = Check(2, 4, 8);
     for (const cmdtest::Reply& r : c.replies) drive.Queue(r);
     const cmdtest::Reply last = c.replies.back();
-    EXPECT_EQ(Write10Retrying(drive.dev(), 0, 500, 2048, 0, 32, c.limit), c.ok);
+    EXPECT_EQ(Write10Retrying(drive.dev(), {.lba = 500, .blocks = 32, .blockSize = 2048}, c.limit),
+              c.ok);
     ASSERT_EQ(drive.sent().size(), c.commands);
     for (const cmdtest::Sent& s : drive.sent()) EXPECT_EQ(CdbLba(s), 500u);
     if (!c.ok) {

@@ -266,7 +266,7 @@ class RunTest : public QObject {
         QVERIFY(w->DiscWatcherActive());
       } else {
         QCOMPARE(f.Panel(0), QString("Done."));
-        QCOMPARE(w->CurrentDisc().kind, uint8_t{3});
+        QCOMPARE(w->CurrentDisc().kind, DiscKind::kCdr);
         QVERIFY(f.Find<ChartView>("chBLER1")->PointCount() > 0);
       }
     }

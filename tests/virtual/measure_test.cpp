@@ -493,7 +493,7 @@ TEST(Groove, CountsFollowTheLaserWhileWriting) {
   ASSERT_TRUE(dev->EnsureDataOut(32 * 2048));
   uint32_t units = 0;
   for (uint32_t lba = 0; lba < 32 * 200; lba += 32) {
-    ASSERT_TRUE(Write10Retrying(*dev, 0, lba, 2048, 0, 32)) << lba;
+    ASSERT_TRUE(Write10Retrying(*dev, {.lba = lba, .blocks = 32, .blockSize = 2048})) << lba;
     ASSERT_TRUE(DiagReadCounts(*dev));
     const auto counts = DecodeAtipCounts(dev->Received(), true);
     ASSERT_TRUE(counts);

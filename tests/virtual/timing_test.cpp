@@ -120,7 +120,8 @@ std::vector<double> WriteRates(const std::string& spec, int preset, uint16_t blo
   for (uint32_t b = 0; b < bursts; ++b) {
     for (uint32_t i = 0; i < between; ++i, lba += blocks) {
       FillTestPattern(dev, sum, blocks, false, false, lba);
-      EXPECT_TRUE(Write10Retrying(dev, 0, lba, kPatternBlockSize, 0, blocks));
+      EXPECT_TRUE(
+          Write10Retrying(dev, {.lba = lba, .blocks = blocks, .blockSize = kPatternBlockSize}));
     }
     rates.push_back(MeasureWriteRate(dev, lba, burst, sum, true, blocks) / (dvd ? kDvdX : kCdX));
     lba += burst * blocks;

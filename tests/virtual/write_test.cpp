@@ -42,7 +42,8 @@ bool WritePattern(AtapiDevice& dev, uint32_t start, uint32_t commands, uint16_t 
   for (uint32_t i = 0; i < commands; ++i) {
     const uint32_t lba = start + i * blocks;
     FillTestPattern(dev, sum, blocks, false, false, lba);
-    if (!Write10Retrying(dev, 0, lba, kPatternBlockSize, 0, blocks)) return false;
+    if (!Write10Retrying(dev, {.lba = lba, .blocks = blocks, .blockSize = kPatternBlockSize}))
+      return false;
   }
   return true;
 }
@@ -84,7 +85,7 @@ struct WriteCase {
   uint16_t blocks;
   uint32_t commands;
   uint32_t nextSessionGap;  // from the end of the closed session to the next writable address
-  uint8_t kind;
+  DiscKind kind;
 };
 
 TEST(Writing, WrittenAndClosedDiscsReportAndReadBackWhatWasWritten) {
@@ -175,7 +176,7 @@ TEST(Writing, RefusesWritesADriveWouldRefuse) {
     AtapiDevice& dev = *rig.dev;
     SetWriteSet(dev, c.preset, false);
     FillTestPattern(dev, 0, 32, true, true, c.lba);
-    EXPECT_FALSE(Write10(dev, 0, c.lba, kPatternBlockSize, 0, 32));
+    EXPECT_FALSE(Write10(dev, {.lba = c.lba, .blocks = 32, .blockSize = kPatternBlockSize}));
     EXPECT_TRUE(dev.SenseIs(c.sense.key, c.sense.asc, c.sense.ascq));
   }
   // DVD+ media have no test write: the drive refuses instead of writing for real.
@@ -196,13 +197,14 @@ TEST(Writing, BusyAfterImmediateFlushAndCloseAndWhileTheBufferIsFull) {
   uint32_t accepted = 0;
   for (; accepted < 40; ++accepted) {
     FillTestPattern(dev, sum, 32, false, false, accepted * 32);
-    if (!Write10(dev, 0, accepted * 32, kPatternBlockSize, 0, 32)) break;
+    if (!Write10(dev, {.lba = accepted * 32, .blocks = 32, .blockSize = kPatternBlockSize})) break;
   }
   EXPECT_EQ(accepted, 32u);
   EXPECT_TRUE(LongWriteInProgress(dev));
   EXPECT_TRUE(dev.SenseIs(2, 0x04, 0x08));
   // Retried, the same command goes through once and counts once.
-  ASSERT_TRUE(Write10Retrying(dev, 0, accepted * 32, kPatternBlockSize, 0, 32));
+  ASSERT_TRUE(
+      Write10Retrying(dev, {.lba = accepted * 32, .blocks = 32, .blockSize = kPatternBlockSize}));
   EXPECT_EQ(NextWritable(dev), (accepted + 1) * 32);
 
   // An immediate flush: the drive writes its buffer out while it answers 02/04/08.
@@ -218,7 +220,7 @@ TEST(Writing, BusyAfterImmediateFlushAndCloseAndWhileTheBufferIsFull) {
   ASSERT_TRUE(CloseTrackSession(dev, {.immed = 1, .track = 1, .trackNumber = 1}));
   EXPECT_FALSE(dev.TestUnitReady());
   EXPECT_TRUE(dev.SenseIs(2, 0x04, 0x07));
-  EXPECT_FALSE(Write10(dev, 0, 0, kPatternBlockSize, 0, 32));
+  EXPECT_FALSE(Write10(dev, {.blocks = 32, .blockSize = kPatternBlockSize}));
   EXPECT_TRUE(LongWriteInProgress(dev));
   ASSERT_TRUE(WaitWhileBusy(dev));
   ASSERT_TRUE(CloseTrackSession(dev, {.session = 1}));

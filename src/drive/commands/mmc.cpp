@@ -54,17 +54,16 @@ bool Read10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint16_t blocks, uint8_
   return In(dev, cdb, length);
 }
 
-bool Write10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize, uint8_t control,
-             uint16_t blocks) {
-  const uint64_t total = uint64_t{blocks} * blockSize;
+bool Write10(AtapiDevice& dev, const WriteRequest& r) {
+  const uint64_t total = uint64_t{r.blocks} * r.blockSize;
   if (total > UINT32_MAX) return false;
   const uint32_t length = static_cast<uint32_t>(total);
   if (dev.DataOutLength() < length) dev.EnsureDataOut(length);
   Cdb cdb(0x2A);
-  cdb[1] = static_cast<uint8_t>(fua << 3);
-  cdb.PutBE32(2, lba);
-  cdb.PutBE16(7, blocks);
-  cdb[9] = control;
+  cdb[1] = static_cast<uint8_t>(r.fua << 3);
+  cdb.PutBE32(2, r.lba);
+  cdb.PutBE16(7, r.blocks);
+  cdb[9] = r.control;
   return dev.ExecCommand(cdb.bytes, TransferDirection::Out, length);
 }
 

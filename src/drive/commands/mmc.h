@@ -31,11 +31,16 @@ bool ReadCapacity(AtapiDevice& dev);
 // DataIn grows first when shorter.
 bool Read10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint16_t blocks, uint8_t control);
 
-// WRITE(10) (2Ah). byte 1: fua<<3; 2-5: lba; 7-8: blocks; 9: control. Out, blocks x block
-// size from DataOut; DataOut grows first when shorter. False without a command when the
-// length does not fit 32 bits.
-bool Write10(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize, uint8_t control,
-             uint16_t blocks);
+// WRITE(10) (2Ah). Out, blocks x block size from DataOut; DataOut grows first when shorter.
+// False without a command when the length does not fit 32 bits.
+struct WriteRequest {
+  uint8_t fua = 0;         // byte 1 bit 3: force unit access
+  uint32_t lba = 0;        // bytes 2-5
+  uint16_t blocks = 0;     // bytes 7-8
+  uint32_t blockSize = 0;  // bytes per block sent (the command does not carry it)
+  uint8_t control = 0;     // byte 9
+};
+bool Write10(AtapiDevice& dev, const WriteRequest& request);
 
 // SEEK(10) (2Bh). bytes 2-5: lba; 9: control. No data.
 bool Seek10(AtapiDevice& dev, uint32_t lba, uint8_t control);

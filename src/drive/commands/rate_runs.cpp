@@ -36,10 +36,9 @@ bool LongWriteInProgress(const AtapiDevice& dev) {
          (dev.SenseIs(2, 0x04, 0x07) || dev.SenseIs(2, 0x04, 0x08));
 }
 
-bool Write10Retrying(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize,
-                     uint8_t control, uint16_t blocks, uint32_t retryLimit) {
+bool Write10Retrying(AtapiDevice& dev, const WriteRequest& request, uint32_t retryLimit) {
   for (uint32_t retries = 0;; ++retries) {
-    if (Write10(dev, fua, lba, blockSize, control, blocks)) return true;
+    if (Write10(dev, request)) return true;
     if (!LongWriteInProgress(dev) || retries >= retryLimit) return false;
     dev.GetClock().SleepMs(kLongWriteRetryPauseMs);
   }

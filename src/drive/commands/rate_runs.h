@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "drive/atapi_device.h"
+#include "drive/commands/mmc.h"
 
 // Timed runs of back-to-back READ(10)/WRITE(10) commands, and writes that wait out a drive
 // busy with a long write.
@@ -19,8 +20,8 @@ bool LongWriteInProgress(const AtapiDevice& dev);
 
 // Write10, repeated while LongWriteInProgress, at most `retryLimit` times; when the bound is
 // reached the result is false with the drive's sense kept in LastResult.
-bool Write10Retrying(AtapiDevice& dev, uint8_t fua, uint32_t lba, uint32_t blockSize,
-                     uint8_t control, uint16_t blocks, uint32_t retryLimit = kLongWriteRetryLimit);
+bool Write10Retrying(AtapiDevice& dev, const WriteRequest& request,
+                     uint32_t retryLimit = kLongWriteRetryLimit);
 
 // SEEK to startLba, READ of 32 blocks just before it when it is above 32 (to have the head
 // running), then `commands` READ(10)s of `blocksPerCommand` 2048-byte blocks at startLba,

@@ -4,14 +4,13 @@
 
 namespace dorvex {
 
-bool Inquiry(AtapiDevice& dev, uint8_t cmddt, uint8_t evpd, uint8_t page, uint8_t allocation,
-             uint8_t control) {
+bool Inquiry(AtapiDevice& dev, const InquiryRequest& r) {
   Cdb cdb(0x12);
-  cdb[1] = static_cast<uint8_t>(cmddt << 1 | evpd);
-  cdb[2] = page;
-  cdb[4] = allocation;
-  cdb[5] = control;
-  return dev.ExecCommand(cdb.bytes, TransferDirection::In, allocation);
+  cdb[1] = static_cast<uint8_t>(r.cmddt << 1 | r.evpd);
+  cdb[2] = r.page;
+  cdb[4] = r.allocation;
+  cdb[5] = r.control;
+  return dev.ExecCommand(cdb.bytes, TransferDirection::In, r.allocation);
 }
 
 bool ModeSense10(AtapiDevice& dev, const ModeSenseRequest& r) {

@@ -8,9 +8,15 @@
 // executor's result; answers land at the start of DataIn, parameter data comes from DataOut.
 namespace dorvex {
 
-// INQUIRY (12h). byte 1: cmddt<<1 | evpd; 2: page; 4: allocation; 5: control. In.
-bool Inquiry(AtapiDevice& dev, uint8_t cmddt, uint8_t evpd, uint8_t page, uint8_t allocation,
-             uint8_t control);
+// INQUIRY (12h). In, allocation.
+struct InquiryRequest {
+  uint8_t cmddt = 0;       // byte 1 bit 1
+  uint8_t evpd = 0;        // byte 1 bit 0: a vital product data page
+  uint8_t page = 0;        // byte 2
+  uint8_t allocation = 0;  // byte 4
+  uint8_t control = 0;     // byte 5
+};
+bool Inquiry(AtapiDevice& dev, const InquiryRequest& request);
 
 // MODE SENSE(10) (5Ah). In, allocation.
 struct ModeSenseRequest {

@@ -84,8 +84,11 @@ void WriteScan::Write(int64_t start) {
 bool WriteScan::WriteAt(int64_t lba, uint16_t payloadSum) {
   const uint32_t address = static_cast<uint32_t>(lba);
   FillTestPattern(dev_, payloadSum, kWriteBlocks, false, false, address);
-  if (!dvd_) return Write10(dev_, 0, address, kPatternBlockSize, 0, kWriteBlocks);
-  if (Write10Retrying(dev_, 0, address, kPatternBlockSize, 0, kWriteBlocks)) return true;
+  if (!dvd_)
+    return Write10(dev_, {.lba = address, .blocks = kWriteBlocks, .blockSize = kPatternBlockSize});
+  if (Write10Retrying(dev_,
+                      {.lba = address, .blocks = kWriteBlocks, .blockSize = kPatternBlockSize}))
+    return true;
   // A drive still busy after the retries gets its say; the disc is closed all the same.
   if (LongWriteInProgress(dev_)) run_.FailShown(SenseText(dev_));
   return false;

@@ -135,8 +135,10 @@ void RateTest::Read() {
 bool RateTest::WriteAt(int64_t lba, bool retrying) {
   const uint32_t address = static_cast<uint32_t>(lba);
   FillTestPattern(dev_, sum_, v_.blocks, false, false, address);
-  if (!retrying) return Write10(dev_, 0, address, kPatternBlockSize, 0, v_.blocks);
-  return Write10Retrying(dev_, 0, address, kPatternBlockSize, 0, v_.blocks);
+  if (!retrying)
+    return Write10(dev_, {.lba = address, .blocks = v_.blocks, .blockSize = kPatternBlockSize});
+  return Write10Retrying(dev_,
+                         {.lba = address, .blocks = v_.blocks, .blockSize = kPatternBlockSize});
 }
 
 void RateTest::Write() {
