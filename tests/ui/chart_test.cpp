@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "engines/journal/journal_recovery.h"
-#include "ui/main/chart_view.h"
-#include "ui/main/column_bars.h"
+#include "ui/charts/chart_view.h"
+#include "ui/charts/column_bars.h"
 #include "window_fixture.h"
 
 using namespace dorvex;

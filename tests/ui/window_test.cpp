@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "drive/commands/tray.h"
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 #include "window_fixture.h"
 
 using namespace dorvex;

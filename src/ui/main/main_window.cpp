@@ -1,18 +1,18 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 
 #include "drive/commands/tray.h"
 #include "system/os_info.h"
-#include "ui/main/chart_view.h"
+#include "ui/main/pages/error_rate_page.h"
+#include "ui/main/pages/groove_page.h"
+#include "ui/main/pages/performance_page.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/splash_window.h"
 
@@ -40,36 +40,6 @@ QString NoDriveReasons(const AtapiDevice* dev) {
   return text;
 }
 
-// Which label shows which figure of a test, page by page.
-std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& st,
-                                     const std::array<ChartView*, 5>& charts) {
-  std::array<PageViews, 3> views;
-  for (int page = 0; page < 2; ++page) {
-    const ScanStatusLabels& l = st.scan[page];
-    auto& labels = views[page].labels;
-    const std::pair<Display, QLabel*> shown[] = {
-        {Display::kCurrent1, l.cur1},     {Display::kCurrent2, l.cur2},
-        {Display::kAverage1, l.avg1},     {Display::kAverage2, l.avg2},
-        {Display::kTotal1, l.tot1},       {Display::kTotal2, l.tot2},
-        {Display::kPosition, l.position}, {Display::kSpeed, l.speedX},
-        {Display::kProgress, l.progress}};
-    for (const auto& [display, label] : shown) labels[static_cast<size_t>(display)] = label;
-    views[page].chart1 = charts[page * 2];
-    views[page].chart2 = charts[page * 2 + 1];
-  }
-  const std::pair<Display, QLabel*> perf[] = {
-      {Display::kProgress, st.progress2}, {Display::kStartRate, s.txStart},
-      {Display::kCurrentRate, s.txCur},   {Display::kEndRate, s.txEnd},
-      {Display::kAverageRate, s.txAvg},   {Display::kFullMax, s.fullMax},
-      {Display::kFullAvg, s.fullAvg},     {Display::kThirdMax, s.thirdMax},
-      {Display::kThirdAvg, s.thirdAvg},   {Display::kRandomMax, s.randMax},
-      {Display::kRandomAvg, s.randAvg},   {Display::kLtlMax, s.ltlMax},
-      {Display::kLtlAvg, s.ltlAvg}};
-  for (const auto& [display, label] : perf) views[2].labels[static_cast<size_t>(display)] = label;
-  views[2].chart1 = charts[4];
-  return views;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(WindowOptions options, QWidget* parent)
@@ -83,11 +53,13 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
-  BuildChartMenus();
   BuildTray();
   driveWork_ = new DriveWork(this);
   connect(driveWork_, &DriveWork::StatusText, this, &MainWindow::ShowStatus);
-  control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  PerPage<PageViews> views;
+  for (const Page page : kPages) views[page] = PageAt(page).Views();
+  control_ = new TestControl(views, this);
+  frame_.control = control_;
   control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
@@ -210,28 +182,7 @@ void MainWindow::ShowDisc(DiscSetup disc) {
 }
 
 void MainWindow::ApplyDiscSetup() {
-  const QString l1 = QString::fromStdString(disc_.label1);
-  const QString l2 = QString::fromStdString(disc_.label2);
-  statusPanes_.scan[0].row1->setText(l1);
-  statusPanes_.scan[0].row2->setText(l2);
-  charts_[0]->SetTitle(l1);
-  charts_[1]->SetTitle(l2);
-  charts_[2]->SetTitle(QString::fromStdString(disc_.grooveTitle1));
-  charts_[3]->SetTitle(QString::fromStdString(disc_.grooveTitle2));
-  const bool cd = !disc_.isDvd;
-  const int32_t stored[2] = {cd ? settings_.blerSpeedCd : settings_.blerSpeedDvd,
-                             cd ? settings_.atipSpeedCd : settings_.atipSpeedDvd};
-  QComboBox* lists[2] = {settingsPanes_.speed0, settingsPanes_.speed1};
-  for (int i = 0; i < 2; ++i) {
-    // Filled from code: the change handlers (which store the choice) do not run.
-    const QSignalBlocker block(lists[i]);
-    lists[i]->clear();
-    for (const std::string& entry : disc_.speeds) lists[i]->addItem(QString::fromStdString(entry));
-    lists[i]->setCurrentIndex(SpeedIndexFor(stored[i], disc_.speeds.size()));
-  }
-  charts_[4]->SetTitle(QString::fromStdString(disc_.perfTitle));
-  charts_[4]->SetAxisMaxima(disc_.perfBottomMax, disc_.perfLeftMax);
-  settingsPanes_.ltlSeek->setEnabled(disc_.layerSeekEnabled);
+  for (const Page page : kPages) PageAt(page).ShowDisc(disc_);
 }
 
 void MainWindow::SwitchDriver(TransportMode mode) {
@@ -354,8 +305,7 @@ void MainWindow::SetIdle(bool idle) {
   stopTest_->setEnabled(!idle);
   // The status pane stays enabled so the live figures read clearly; of the function pages only
   // the tabs lock, so the charts stay readable.
-  const QList<QWidget*> locked{settingsPanes_.rtChart0, menuBar(), settingsPanes_.tabs,
-                               functions_->tabBar(), drives_};
+  const QList<QWidget*> locked{menuBar(), settingsTabs_, functions_->tabBar(), drives_};
   for (QWidget* w : locked) w->setEnabled(idle);
 }
 
