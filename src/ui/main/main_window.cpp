@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -21,6 +22,12 @@ namespace dorvex::ui {
 namespace {
 
 constexpr int kCheckDiscMs = 2000;
+
+// A drive object made off the window's thread, or the reason there is none.
+struct OpenedDrives {
+  std::unique_ptr<AtapiDevice> device;
+  std::string error;
+};
 
 QString NoDriveReasons(const AtapiDevice* dev) {
   QString text = "No Drive Detected!\n\n";
@@ -131,6 +138,25 @@ bool MainWindow::OpenDrives(TransportMode mode) {
   return true;
 }
 
+std::unique_ptr<AtapiDevice> MainWindow::OpenOffThread(TransportMode mode, std::string& error) {
+  std::optional<OpenedDrives> opened;
+  QEventLoop wait;
+  driveWork_->RunUnbound<OpenedDrives>(
+      [source = options_.source, mode] {
+        OpenedDrives o;
+        o.device = source.Open(mode, o.error);
+        return o;
+      },
+      [&opened, &wait](OpenedDrives o) {
+        opened = std::move(o);
+        wait.quit();
+      });
+  // The answer is delivered through this thread's events, never before the loop runs.
+  if (!opened) wait.exec(QEventLoop::ExcludeUserInputEvents);
+  error = std::move(opened->error);
+  return std::move(opened->device);
+}
+
 void MainWindow::FillDriveList() {
   const QSignalBlocker block(drives_);
   drives_->clear();
@@ -194,7 +220,7 @@ void MainWindow::SwitchDriver(TransportMode mode) {
   if (wantAspi && !device_->AspiAvailable()) return;
   ShowStatus("Switching driver ...");
   std::string error;
-  auto next = options_.source.Open(mode, error);
+  auto next = OpenOffThread(mode, error);
   if (!next || next->DriveCount() == 0) {
     // Nothing found: the window stays with the drives it has.
     const QString from = QString::fromStdString(device_->DriverName());
@@ -239,7 +265,7 @@ void MainWindow::AddVirtualDrive() {
   // The drive object is made again with the new drive in its list.
   const TransportMode mode =
       device_ && !device_->UsesAspi() ? TransportMode::Spti : TransportMode::AspiPreferred;
-  auto next = options_.source.Open(mode, error);
+  auto next = OpenOffThread(mode, error);
   if (!next) {
     Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
     return;

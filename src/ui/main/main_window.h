@@ -139,6 +139,10 @@ class MainWindow : public QMainWindow {
 
   // Drives and transports.
   bool OpenDrives(TransportMode mode);
+  // A drive object for `mode`, made on the drive work's thread (finding the drives asks each of
+  // them and waits out a unit attention): the window keeps painting and its timers running
+  // meanwhile, and the user's input waits until the drives are found.
+  std::unique_ptr<AtapiDevice> OpenOffThread(TransportMode mode, std::string& error);
   void FillDriveList();
   void DriveChanged(int index);
   void UpdateDriverMenu();
