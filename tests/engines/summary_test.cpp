@@ -153,6 +153,26 @@ TEST(Summary, TheSpikeIsLeftOutOfBothCounts) {
   EXPECT_EQ(LeftOutTexts(s), (std::vector<std::string>{"PI 300 at 0", "PIF 300 at 20"}));
 }
 
+// "Delete the highest value" leaves out the first of the highest samples, one more each time;
+// every sample left out still counts in the average.
+TEST(Summary, DeletingTheHighestValue) {
+  TestResults r;
+  for (const int32_t c1 : {5, 9, 9}) r.cdSamples.push_back({0, c1, 0, 0});
+  const ScanSummary all = SummarizeErrorRate(r, {false, true});
+  EXPECT_EQ(CountSummaryLine("C1", all.first), "C1 Max= 9 , Average= 7.67 , Total= 23");
+  const ScanSummary once = SummarizeErrorRate(r, {false, true}, LeftOutWithHighest(all, true));
+  EXPECT_EQ(CountSummaryLine("C1", once.first), "C1 Max= 9 , Average= 4.67 , Total= 14");
+  ASSERT_EQ(once.first.excluded.size(), 1u);
+  EXPECT_EQ(once.first.excluded[0].index, 1u);  // the first of the two equal highest
+  EXPECT_TRUE(once.second.excluded.empty());
+  EXPECT_FALSE(once.spikeRemoved);
+  const ScanSummary twice = SummarizeErrorRate(r, {false, true}, LeftOutWithHighest(once, true));
+  EXPECT_EQ(CountSummaryLine("C1", twice.first), "C1 Max= 5 , Average= 1.67 , Total= 5");
+  // A count without samples has nothing to leave out.
+  const ScanSummary none = SummarizeErrorRate(TestResults{}, {true, false});
+  EXPECT_TRUE(LeftOutWithHighest(none, false).Empty());
+}
+
 // The figures' texts are the live displays' own: 4 significant digits for an average, and the
 // number a display shows without reading its text back.
 TEST(Summary, TextsAndNumbersAsTheDisplaysShowThem) {

@@ -65,4 +65,11 @@ LeftOut LeftOutOf(const ScanSummary& summary) {
   return leftOut;
 }
 
+LeftOut LeftOutWithHighest(const ScanSummary& summary, bool first) {
+  LeftOut leftOut = LeftOutOf(summary);
+  const CountSummary& count = first ? summary.first : summary.second;
+  if (count.highest) (first ? leftOut.first : leftOut.second).push_back(count.highest->index);
+  return leftOut;
+}
+
 }  // namespace dorvex

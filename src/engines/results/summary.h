@@ -140,5 +140,8 @@ ScanSummary SummarizeGroove(const TestResults& results, bool dvd);
 // The samples a summary left out, as LeftOut, to sum them again the same way (a rebuilt
 // chart, a verdict of the same set).
 LeftOut LeftOutOf(const ScanSummary& summary);
+// The same and the first highest sample of the first or the second count ("Delete the highest
+// value"); a count without a readable sample leaves nothing more out.
+LeftOut LeftOutWithHighest(const ScanSummary& summary, bool first);
 
 }  // namespace dorvex
