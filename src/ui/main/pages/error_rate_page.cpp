@@ -6,11 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <cmath>
 
 #include "engines/range/disc_size.h"
+#include "engines/results/summary.h"
 #include "engines/results/verdict.h"
-#include "system/text.h"
 #include "ui/charts/chart_menus.h"
 #include "ui/charts/chart_view.h"
 #include "ui/main/range_group.h"
@@ -105,36 +104,14 @@ void ErrorRatePage::Launching(const TestChoice& choice, const DiscSetup& disc) {
   labels_.row2->setText(QString::fromStdString(disc.label2));
 }
 
-void ErrorRatePage::ShowMaxima(const TestResults& r, const TestChoice& choice) {
-  int32_t max1 = 0, max2 = 0;
-  const auto take = [](int32_t& max, int32_t value) {
-    if (value != kUnreadableCount && value > max) max = value;
-  };
-  const bool separate = choice.dvd && choice.request.piSum != choice.request.pifSum;
-  if (!separate) {
-    for (const ScanSample& s : choice.dvd ? r.dvdSamples : r.cdSamples) {
-      take(max1, s.count1);
-      take(max2, s.count2);
-    }
-  } else {
-    for (const ScanSample& s : r.piSamples) take(max1, s.count1);
-    for (const ScanSample& s : r.pifSamples) take(max2, s.count1);
-  }
-  labels_.cur1->setText(QString::number(max1));
-  labels_.cur2->setText(QString::number(max2));
+ScanSummary ErrorRatePage::SummaryOf(const TestResults& results, const TestChoice& c) const {
+  return SummarizeErrorRate(results, {c.dvd, c.request.piSum == c.request.pifSum});
 }
 
-void ErrorRatePage::Ended(const TestResults& results, const TestChoice& choice, bool wholeRange) {
+void ErrorRatePage::Ended(const TestResults& results, const TestChoice& choice, bool wholeRange,
+                          bool recovered) {
   ShowVerdict(results, choice, wholeRange);
-  if (settings_.removeSpike->isChecked()) RemoveSpike();
-}
-
-void ErrorRatePage::ShowRecoveredTotals(const TestResults& r, const TestChoice& choice) {
-  const bool separate = choice.dvd && choice.request.piSum != choice.request.pifSum;
-  const auto& both = choice.dvd ? r.dvdSamples : r.cdSamples;
-  ShowTotals(separate ? r.piSamples : both, &ScanSample::count1, separate ? r.pifSamples : both,
-             separate ? &ScanSample::count1 : &ScanSample::count2);
-  ShowVerdict(r, choice, false);
+  if (!recovered && settings_.removeSpike->isChecked()) RemoveSpike(results, choice);
 }
 
 // The scan against the standard limits: the verdict below the figures (each limit's line in
@@ -167,31 +144,25 @@ void ErrorRatePage::ShowVerdict(const TestResults& r, const TestChoice& c, bool 
   Lower()->SetLimit(limitOf(1));
 }
 
-void ErrorRatePage::RemoveSpike() {
-  // The drive's error counter reports one equal spike in both counts at once.
-  const double m1 = Upper()->MaxValue();
-  const double m2 = Lower()->MaxValue();
-  if (m1 == m2 && m1 > 180) {
-    // As the menu's "Delete the highest value": the maximum, total and average follow.
-    DeleteHighest(true);
-    DeleteHighest(false);
-    KeepCombined();
-  }
+void ErrorRatePage::RemoveSpike(const TestResults& results, const TestChoice& c) {
+  if (!summary_) return;
+  const LeftOut spike = FindSpike(summary_->first, summary_->second);
+  if (spike.Empty()) return;
+  // As the menu's "Delete the highest value" on both charts: the figures follow.
+  Upper()->RemoveHighest();
+  Lower()->RemoveHighest();
+  summary_ = SummarizeErrorRate(results, {c.dvd, c.request.piSum == c.request.pifSum}, spike);
+  ShowSummary();
+  KeepCombined();
 }
 
 void ErrorRatePage::DeleteHighest(bool upper) {
-  ChartView* view = ChartOf(upper);
-  const int before = view->PointCount();
-  const auto removed = view->RemoveHighest();
-  if (!removed) return;
-  QLabel* cur = upper ? labels_.cur1 : labels_.cur2;
-  QLabel* tot = upper ? labels_.tot1 : labels_.tot2;
-  QLabel* avg = upper ? labels_.avg1 : labels_.avg2;
-  const auto m = static_cast<int64_t>(std::trunc(*removed));
-  const int64_t total = tot->text().toLongLong() - m;
-  cur->setText(QString::number(static_cast<int64_t>(std::trunc(view->MaxValue()))));
-  tot->setText(QString::number(total));
-  avg->setText(QString::fromStdString(FormatAverage(static_cast<double>(total) / before)));
+  if (!ChartOf(upper)->RemoveHighest()) return;
+  // While a scan runs the labels show its live figures, which follow the test.
+  const auto results = frame_.control->Results(Id());
+  if (!summary_ || !results) return;
+  summary_ = SummarizeErrorRate(*results, ShownLayout(), LeftOutWithHighest(*summary_, upper));
+  ShowSummary();
 }
 
 QString ErrorRatePage::ProgressTitle() const {

@@ -23,16 +23,17 @@ class ErrorRatePage final : public ScanPage {
 
  protected:
   std::optional<std::string> ReadOwnChoices(TestRequest& request) override;
-  void ShowMaxima(const TestResults& results, const TestChoice& choice) override;
-  void Ended(const TestResults& results, const TestChoice& choice, bool wholeRange) override;
-  void ShowRecoveredTotals(const TestResults& results, const TestChoice& choice) override;
+  ScanSummary SummaryOf(const TestResults& results, const TestChoice& choice) const override;
+  void Ended(const TestResults& results, const TestChoice& choice, bool wholeRange,
+             bool recovered) override;
 
  private:
   // Which lists the shown results fill.
   ErrorRateLayout ShownLayout() const;
   // "Delete the highest value" on the upper or lower chart, with the figures following it.
   void DeleteHighest(bool upper);
-  void RemoveSpike();
+  // The drive's spike (one equal peak in both counts) out of the charts and the figures.
+  void RemoveSpike(const TestResults& results, const TestChoice& choice);
   // `wholeRange`: the scan ran to its end (a part of a disc proves no pass).
   void ShowVerdict(const TestResults& results, const TestChoice& choice, bool wholeRange);
 };

@@ -2,11 +2,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <algorithm>
 
 #include "engines/range/disc_raw_size.h"
 #include "engines/results/atip_csv.h"
-#include "system/text.h"
+#include "engines/results/summary.h"
 #include "ui/charts/chart_view.h"
 
 namespace dorvex::ui {
@@ -68,19 +67,8 @@ void GroovePage::Launching(const TestChoice& choice, const DiscSetup& disc) {
   labels_.row2->setText("Cont.");
 }
 
-void GroovePage::ShowMaxima(const TestResults& r, const TestChoice&) {
-  double percent = 0.0;
-  int32_t continuous = 0;
-  for (const ScanSample& s : r.atipSamples) {
-    if (s.count3 > 0) percent = std::max(percent, s.count1 * 100.0 / s.count3);
-    continuous = std::max(continuous, s.count2);
-  }
-  labels_.cur1->setText(QString::fromStdString(FormatRate(percent)));
-  labels_.cur2->setText(QString::number(continuous));
-}
-
-void GroovePage::ShowRecoveredTotals(const TestResults& r, const TestChoice&) {
-  ShowTotals(r.atipSamples, &ScanSample::count1, r.atipSamples, &ScanSample::count2);
+ScanSummary GroovePage::SummaryOf(const TestResults& results, const TestChoice& choice) const {
+  return SummarizeGroove(results, choice.dvd);
 }
 
 QString GroovePage::ProgressTitle() const {

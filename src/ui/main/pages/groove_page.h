@@ -20,8 +20,7 @@ class GroovePage final : public ScanPage {
 
  protected:
   std::optional<std::string> ReadOwnChoices(TestRequest& request) override;
-  void ShowMaxima(const TestResults& results, const TestChoice& choice) override;
-  void ShowRecoveredTotals(const TestResults& results, const TestChoice& choice) override;
+  ScanSummary SummaryOf(const TestResults& results, const TestChoice& choice) const override;
 };
 
 }  // namespace dorvex::ui

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "engines/range/range_text.h"
+#include "engines/results/summary_text.h"
 #include "ui/charts/chart_menus.h"
 #include "ui/charts/chart_view.h"
 #include "ui/main/qt_settings_store.h"
@@ -231,6 +232,7 @@ void ScanPage::ClearCharts(bool dvd) {
 }
 
 void ScanPage::TestBegins(const TestChoice& choice) {
+  summary_.reset();
   ClearCharts(choice.dvd);
   KeepCombined();
   // A saved scan stays over a new scan of the same kind of disc, to compare as it runs.
@@ -244,8 +246,9 @@ void ScanPage::TestEnded() {
   const auto results = control.Results(Id());
   if (control.Ran() && results != nullptr) {
     if (!choice.realtimeChart) frame_.control->DrawCharts(Id());
-    ShowMaxima(*results, choice);
-    Ended(*results, choice, control.Outcome().end == TestEnd::kDone);
+    summary_ = SummaryOf(*results, choice);
+    ShowSummary();
+    Ended(*results, choice, control.Outcome().end == TestEnd::kDone, false);
   }
   // A measured range shows in the page's boxes.
   if (!choice.request.range && control.Prepared()) {
@@ -257,32 +260,30 @@ void ScanPage::TestEnded() {
   labels_.header->setText(look_.finalHeader);
 }
 
-void ScanPage::Ended(const TestResults&, const TestChoice&, bool) {}
+void ScanPage::Ended(const TestResults&, const TestChoice&, bool, bool) {}
 
 void ScanPage::ShowRecovered(std::shared_ptr<const TestResults> results, const TestChoice& choice) {
   ClearCharts(choice.dvd);
   KeepOverlayFor(choice.dvd);
   frame_.control->ShowResults(results, choice);
   ResetScanLabels(labels_);
-  ShowMaxima(*results, choice);
-  ShowRecoveredTotals(*results, choice);
+  summary_ = SummaryOf(*results, choice);
+  ShowSummary();
+  Ended(*results, choice, false, true);
   labels_.header->setText(look_.finalHeader);
 }
 
-void ScanPage::ShowTotals(const SampleStore<ScanSample>& first, int32_t ScanSample::*count1,
-                          const SampleStore<ScanSample>& second, int32_t ScanSample::*count2) {
-  const auto show = [](const SampleStore<ScanSample>& samples, int32_t ScanSample::*count,
-                       QLabel* total, QLabel* average) {
-    int64_t sum = 0;
-    for (const ScanSample& s : samples) {
-      if (s.*count != kUnreadableCount) sum += s.*count;
-    }
-    total->setText(QString::number(sum));
-    const double mean = samples.empty() ? 0.0 : double(sum) / double(samples.size());
-    average->setText(QString::number(mean, 'f', 2));
+void ScanPage::ShowSummary() {
+  if (!summary_) return;
+  const auto show = [](QLabel* label, const std::string& text) {
+    label->setText(QString::fromStdString(text));
   };
-  show(first, count1, labels_.tot1, labels_.avg1);
-  show(second, count2, labels_.tot2, labels_.avg2);
+  show(labels_.cur1, MaxText(summary_->first));
+  show(labels_.cur2, MaxText(summary_->second));
+  show(labels_.avg1, AverageText(summary_->first));
+  show(labels_.avg2, AverageText(summary_->second));
+  show(labels_.tot1, TotalText(summary_->first));
+  show(labels_.tot2, TotalText(summary_->second));
 }
 
 QString ScanPage::ProgressText() const {

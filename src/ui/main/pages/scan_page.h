@@ -6,6 +6,7 @@
 
 #include "engines/frame/status_function.h"
 #include "engines/results/saved_scan.h"
+#include "engines/results/summary.h"
 #include "ui/main/pages/test_page.h"
 #include "ui/main/settings_panes.h"
 #include "ui/main/status_panes.h"
@@ -84,15 +85,13 @@ class ScanPage : public TestPage {
   // The page's own boxes of a start, read after the range (nothing has changed yet), into the
   // request; the reason when refused.
   virtual std::optional<std::string> ReadOwnChoices(TestRequest& request) = 0;
-  // The maxima of a test's results into the "current" labels, at the test's end.
-  virtual void ShowMaxima(const TestResults& results, const TestChoice& choice) = 0;
-  // What the page adds at the end of a test that ran, and to a recovered scan.
-  virtual void Ended(const TestResults& results, const TestChoice& choice, bool wholeRange);
-  // The totals and averages of a recovered scan.
-  virtual void ShowRecoveredTotals(const TestResults& results, const TestChoice& choice) = 0;
-  // The totals and averages from the samples (unreadable positions left out).
-  void ShowTotals(const SampleStore<ScanSample>& first, int32_t ScanSample::*count1,
-                  const SampleStore<ScanSample>& second, int32_t ScanSample::*count2);
+  // The figures of a test's results, as the page shows them at the test's end.
+  virtual ScanSummary SummaryOf(const TestResults& results, const TestChoice& choice) const = 0;
+  // What the page adds at the end of a test that ran (`recovered`: a journal's scan instead).
+  virtual void Ended(const TestResults& results, const TestChoice& choice, bool wholeRange,
+                     bool recovered);
+  // `summary_` into the maxima, averages and totals; text is made here, at the labels.
+  void ShowSummary();
   // Rebuilds the upper (`first`) or lower chart from the page's results in the chart colours.
   void Redraw(bool first);
   // The lower chart's bars are also drawn in the upper one.
@@ -105,6 +104,9 @@ class ScanPage : public TestPage {
 
   ScanSettings settings_;
   ScanStatusLabels labels_;
+  // The figures the page shows of its results, as numbers: none while its test runs (the
+  // labels then show the test's live figures) and before its first.
+  std::optional<ScanSummary> summary_;
 
  private:
   void BuildMenu(bool upper);
