@@ -7,7 +7,7 @@
 
 #include "chart_bench_support.h"
 #include "engines/results/result_files.h"
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 #include "ui/main/results/report_image.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/main/bar.h"
+#include "ui/charts/bar.h"
 
 // What the window's benchmarks share: a whole disc's bars and an offscreen application.
 namespace dorvex::bench {

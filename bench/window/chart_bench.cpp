@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "chart_bench_support.h"
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 
 namespace {
 

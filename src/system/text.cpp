@@ -130,6 +130,30 @@ char DigitAt(const Digits& d, int power) {
 
 }  // namespace
 
+double RoundFixed(double value, int precision, int decimals) {
+  if (precision < 1) precision = 1;
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return value;
+  Digits d = ToDigits(std::fabs(value));
+  // The exponent form keeps `precision` digits; the fixed form whichever limit keeps fewer.
+  Digits whole = d;
+  RoundTo(whole, precision);
+  if (whole.digits.empty() || whole.exponent + 1 <= precision) {
+    RoundTo(d, std::min(precision, d.exponent + 1 + decimals));
+  } else {
+    d = whole;
+  }
+  if (d.digits.empty()) return 0.0;
+  // The kept digits as a whole number, scaled once: a division of exact integers rounds
+  // correctly, so a whole value comes out whole.
+  double mantissa = 0.0;
+  for (const char c : d.digits) mantissa = mantissa * 10.0 + (c - '0');
+  const int scale = d.exponent + 1 - static_cast<int>(d.digits.size());
+  const double magnitude =
+      scale >= 0 ? mantissa * std::pow(10.0, scale) : mantissa / std::pow(10.0, -scale);
+  return value < 0 ? -magnitude : magnitude;
+}
+
 std::string FormatFixed(double value, int precision, int decimals) {
   if (precision < 1) precision = 1;
   if (decimals < 0) decimals = 0;

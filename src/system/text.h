@@ -18,8 +18,22 @@ std::string PadString(const std::string& text, size_t width, char fill, bool inF
 // Above `precision` integer digits it is written in exponent form ("1.235E5").
 std::string FormatFixed(double value, int precision, int decimals);
 
+// The number FormatFixed writes, as a number (702.83, 4, 2 -> 702.8): for a reader that needs the
+// value a display shows without reading its text back.
+double RoundFixed(double value, int precision, int decimals);
+
 // The two forms the program uses: averages, and speeds, percentages and progress.
-inline std::string FormatAverage(double value) { return FormatFixed(value, 4, 2); }
-inline std::string FormatRate(double value) { return FormatFixed(value, 3, 1); }
+inline std::string FormatAverage(double value) {
+  return FormatFixed(value, 4, 2);
+}
+inline std::string FormatRate(double value) {
+  return FormatFixed(value, 3, 1);
+}
+inline double RoundAverage(double value) {
+  return RoundFixed(value, 4, 2);
+}
+inline double RoundRate(double value) {
+  return RoundFixed(value, 3, 1);
+}
 
 }  // namespace dorvex

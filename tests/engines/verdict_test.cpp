@@ -112,5 +112,67 @@ TEST(Verdict, NotComparableSaysWhyWithDvdAddresses) {
             std::string::npos);
 }
 
+// The verdict stands on the samples behind the figures shown beside it: with the spike left
+// out of the figures it is left out of the verdict too, and the verdict names it.
+TEST(Verdict, AgreesWithTheFiguresBesideIt) {
+  // A worn CD-R: C1 up to 20, C2 in 202 seconds, and one spike of 260 in both counts.
+  TestResults cd;
+  for (int32_t i = 0; i < 300; ++i) {
+    const bool spike = i == 100;
+    cd.cdSamples.push_back({150 + 75 * i, spike ? 260 : i % 21, spike ? 260 : (i < 203), 0});
+  }
+  // A DVD with separate intervals, the spike in the PI and the PIF list.
+  TestResults dvd;
+  for (int32_t i = 0; i < 40; ++i) {
+    dvd.piSamples.push_back({128 * i, i == 7 ? 300 : 30, 0, 0});
+    dvd.pifSamples.push_back({16 * i, i == 9 ? 300 : i % 5, 0, 0});
+  }
+  const struct {
+    const char* name;
+    const TestResults& results;
+    ErrorRateLayout layout;
+  } scans[] = {{"CD", cd, {false, true}}, {"DVD", dvd, {true, false}}};
+  for (const auto& scan : scans) {
+    for (const SpikeRule rule : {SpikeRule::kKeep, SpikeRule::kRemove}) {
+      const ScanSummary figures = SummarizeErrorRate(scan.results, scan.layout, rule);
+      EXPECT_EQ(figures.spikeRemoved, rule == SpikeRule::kRemove) << scan.name;
+      const Verdict v = JudgeErrorRate(scan.results, scan.layout, 8, 1, figures);
+      ASSERT_EQ(v.checks.size(), 2u);
+      const CountSummary* counts[] = {&figures.first, &figures.second};
+      for (size_t i = 0; i < 2; ++i) {
+        const LimitCheck& check = v.checks[i];
+        const CountSummary& count = *counts[i];
+        EXPECT_EQ(check.exceeded > 0, count.max > check.limit) << scan.name << " " << check.count;
+        if (check.exceeded > 0) {
+          EXPECT_EQ(check.worstCount, count.max) << scan.name;
+        }
+      }
+      EXPECT_EQ(v.spikeLeftOut, rule == SpikeRule::kRemove) << scan.name;
+    }
+  }
+
+  const ScanSummary figures = SummarizeErrorRate(cd, {false, true}, SpikeRule::kRemove);
+  EXPECT_EQ(figures.first.max, 20);
+  EXPECT_EQ(figures.second.total, 202);
+  const Verdict v = JudgeErrorRate(cd, {false, true}, 8, 1, figures);
+  EXPECT_EQ(VerdictLines(v), (std::vector<std::string>{
+                                 "Verdict: fail",
+                                 "C1 at most 220: within",
+                                 "C2 none: exceeded 202 times, first at 00:04:00, worst 1 at "
+                                 "00:04:00",
+                                 "Spike left out: C1 260 at 01:44:00, C2 260 at 01:44:00",
+                             }));
+  const std::string raw = VerdictRawSection(v);
+  EXPECT_NE(raw.find("C1_EXCEEDED=0\r\n"), std::string::npos);
+  EXPECT_NE(raw.find("C1_LEFT_OUT=7650\r\nC2_LEFT_OUT=7650\r\nSPIKE_LEFT_OUT=1\r\n"),
+            std::string::npos);
+  // Without anything left out the verdict is the one of all the samples.
+  const Verdict all = JudgeErrorRate(cd, {false, true}, 8, 1);
+  EXPECT_EQ(all.checks[0].exceeded, 1);
+  EXPECT_EQ(all.checks[1].exceeded, 203);
+  EXPECT_TRUE(all.leftOut.empty());
+  EXPECT_EQ(VerdictRawSection(all).find("LEFT_OUT"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dorvex

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "engines/journal/journal_recovery.h"
-#include "ui/main/chart_view.h"
-#include "ui/main/column_bars.h"
+#include "ui/charts/chart_view.h"
+#include "ui/charts/column_bars.h"
 #include "window_fixture.h"
 
 using namespace dorvex;
@@ -322,6 +322,33 @@ class ChartTest : public QObject {
       QCOMPARE(journal->results->cdSamples.size(), size_t(40));
       QVERIFY(UnfinishedJournals(folder.path().toStdString()).empty());
     }
+  }
+
+  // A recovered scan's figures are those of its samples, written as a finished scan's are: an
+  // average of 702.83 shows with four significant digits, as the live figures and the report
+  // show it.
+  void RecoveredFiguresMatchTheLiveRounding() {
+    QTemporaryDir folder;
+    JournalHeader header;
+    header.kind = TestKind::kErrorRate;
+    header.started = "2026-12-14T01:00:00Z";
+    std::string text = JournalHeaderText(header);
+    // C1: 4217 over 6 samples.
+    const int32_t c1[] = {700, 703, 702, 704, 705, 703};
+    for (int32_t i = 0; i < 6; ++i) AppendSampleRecord(text, 'C', {i * 75, c1[i], i % 2, 0});
+    std::ofstream(folder.filePath("20261214-010000-999999999.journal").toStdString(),
+                  std::ios::binary)
+        << text;
+    WindowFixture f;
+    f.journalFolder = folder.path().toStdString();
+    f.answer = true;
+    MainWindow* w = f.Open({"cd-r"});
+    QCOMPARE(f.Find<QLabel>("lblCurC10")->text(), "705");
+    QCOMPARE(f.Find<QLabel>("lblTotC10")->text(), "4217");
+    QCOMPARE(f.Find<QLabel>("lblAvgC10")->text(), "702.80");
+    const std::vector<std::string> lines = w->ReportLines(0);
+    QVERIFY(std::find(lines.begin(), lines.end(), "C1 Max= 705 , Average= 702.80 , Total= 4217") !=
+            lines.end());
   }
 
   // The verdict below the figures and the standard limits on the charts, where the sums match

@@ -14,6 +14,7 @@
 #include "ui/dialogs/prompter.h"
 #include "ui/main/column_font.h"
 #include "ui/main/disc_setup.h"
+#include "ui/main/pages/page.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/range_form.h"
 #include "ui/main/user_dialogs.h"
@@ -73,6 +74,24 @@ class LogicTest : public QObject {
     QVERIFY2(prepared.test, prepared.refusal.c_str());
     QCOMPARE(WritesDisc(r), prepared.test->writesDisc);
     QCOMPARE(WriteQuestion(r, "drive", "disc").has_value(), prepared.test->writesDisc);
+  }
+
+  // The pages keep the numbers --page, the save types and the control names use; a number of
+  // no page (the "no test yet" 127 among them) gives none, and each page starts its own test.
+  void PagesKeepTheirNumbers() {
+    const struct {
+      int number;
+      std::optional<Page> page;
+    } cases[] = {{0, Page::kErrorRate},  {1, Page::kGroove}, {2, Page::kPerformance},
+                 {-1, std::nullopt},     {3, std::nullopt},  {kNoPageNumber, std::nullopt},
+                 {1 << 20, std::nullopt}};
+    for (const auto& c : cases) {
+      QCOMPARE(PageOfNumber(c.number), c.page);
+      if (c.page) QCOMPARE(PageNumber(*c.page), c.number);
+    }
+    for (const Page page : kPages) QCOMPARE(PageOfTest(TestOfPage(page)), page);
+    QCOMPARE(SpeedKey(Page::kErrorRate, true), std::string("BLER_SPEED_CD"));
+    QCOMPARE(SpeedKey(Page::kGroove, false), std::string("ATIP_SPEED_DVD"));
   }
 
   void MsfBoxes_data() {

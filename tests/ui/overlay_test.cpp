@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 #include "ui/main/results/save_types.h"
 #include "window_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "drive/commands/tray.h"
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 #include "ui/main/user_dialogs.h"
 #include "window_fixture.h"
 

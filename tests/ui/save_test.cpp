@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 #include "ui/main/results/report_image.h"
 #include "ui/main/results/save_types.h"
 #include "window_fixture.h"

@@ -12,9 +12,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "drive/commands/tray.h"
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
+#include "virtual/virtual_backend.h"
 #include "window_fixture.h"
 
 using namespace dorvex;
@@ -282,6 +287,32 @@ class WindowTest : public QObject {
     QVERIFY2(gap < kAnswerMs, qPrintable(QString("the window did not answer for %1 ms").arg(gap)));
     QVERIFY2(wall.elapsed() >= 1900, "the drive was ready too soon to show anything");
     QVERIFY(IsCdStatus(f.Panel(1)));
+  }
+
+  // Finding the drives of the other transport (a search that takes 1.5 s here, as asking
+  // every drive of a busy bus can) runs off the window's thread: the event loop keeps
+  // answering a 5 ms timer until the new drive list is shown.
+  void SlowDriveSearchKeepsTheWindowAnswering() {
+    auto searches = std::make_shared<std::atomic<int>>(0);
+    WindowFixture f;
+    MainWindow* w = f.Open(DriveSource({}, 0.0, [searches] {
+      // The first search (at start-up, before the window shows) is quick.
+      if (searches->fetch_add(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      Backends backends;
+      std::string error;
+      backends.addressBased = MakeVirtualBackend({"cd-r"}, 0.0, error);
+      backends.handleBased = MakeVirtualBackend({"dvd+r"}, 0.0, error);
+      return backends;
+    }));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(0, [&f] { f.Find<QAction>("optSPTIDriver")->trigger(); });
+    const qint64 gap = LongestGap([&f] { return f.Panel(2) == "Driver : SR"; });
+    QVERIFY2(gap < kAnswerMs, qPrintable(QString("the window did not answer for %1 ms").arg(gap)));
+    QVERIFY2(wall.elapsed() >= 1400, "the drives were found too soon to show anything");
+    QCOMPARE(f.Find<QComboBox>("cboDrives")->count(), 1);
+    QTRY_VERIFY(w->DriveIdle());
   }
 
   void RefusedStartsLeaveTheWindowIdle_data() {

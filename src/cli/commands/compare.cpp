@@ -76,31 +76,34 @@ class SideBySide {
 
 // The value of `name`'s count in `s`, or "-" when the scan has no such count.
 template <class F>
-std::string CountCell(const ScanSummary& s, const std::string& name, F text) {
+std::string CountCell(const SavedScanSummary& s, const std::string& name, F text) {
   for (const CountFigures& c : s.counts) {
     if (c.name == name) return text(c);
   }
   return "-";
 }
 
-void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Difference>& diffs) {
+void PrintText(const SavedScanSummary& a, const SavedScanSummary& b,
+               const std::vector<Difference>& diffs) {
   SideBySide table;
-  const auto files = [](const ScanSummary& s) {
+  const auto files = [](const SavedScanSummary& s) {
     std::string text;
     for (const std::string& f : s.files) text += (text.empty() ? "" : " + ") + f;
     return text;
   };
   table.Row("", files(a), files(b));
   table.Row("Scan", SavedScanKindName(a.kind), SavedScanKindName(b.kind));
-  const auto scans = [](const ScanSummary& s) { return s.kind != SavedScanKind::kRateCurve; };
+  const auto scans = [](const SavedScanSummary& s) { return s.kind != SavedScanKind::kRateCurve; };
   const auto cell = [](bool has, std::string text) { return has ? text : std::string("-"); };
   if (scans(a) || scans(b)) {
     table.Row("Range", cell(scans(a), Label(a.first, a.kind) + " - " + Label(a.last, a.kind)),
               cell(scans(b), Label(b.first, b.kind) + " - " + Label(b.last, b.kind)));
   }
-  const auto sums = [](const ScanSummary& s) { return s.kind == SavedScanKind::kDvdErrorRate; };
+  const auto sums = [](const SavedScanSummary& s) {
+    return s.kind == SavedScanKind::kDvdErrorRate;
+  };
   if (sums(a) || sums(b)) {
-    const auto text = [](const ScanSummary& s) {
+    const auto text = [](const SavedScanSummary& s) {
       const auto sum = [](int64_t n) { return n > 0 ? std::to_string(n) : std::string("-"); };
       return "PI " + sum(s.piSum) + ", PIF " + sum(s.pifSum);
     };
@@ -108,7 +111,7 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
   }
   // The counts of both, in the order of the first.
   std::vector<std::string> names;
-  for (const ScanSummary* s : {&a, &b}) {
+  for (const SavedScanSummary* s : {&a, &b}) {
     for (const CountFigures& c : s->counts) {
       if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     }
@@ -121,20 +124,20 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
     const auto samples = [](const CountFigures& c) { return std::to_string(c.samples); };
     table.Row(name + " Samples", CountCell(a, name, samples), CountCell(b, name, samples));
   }
-  const auto rates = [](const ScanSummary& s) { return s.kind == SavedScanKind::kRateCurve; };
+  const auto rates = [](const SavedScanSummary& s) { return s.kind == SavedScanKind::kRateCurve; };
   if (rates(a) || rates(b)) {
-    const auto row = [&](const char* caption, double ScanSummary::*field) {
+    const auto row = [&](const char* caption, double SavedScanSummary::*field) {
       table.Row(caption, cell(rates(a), FormatRate(a.*field) + " X"),
                 cell(rates(b), FormatRate(b.*field) + " X"));
     };
-    row("Start", &ScanSummary::startRate);
-    row("End", &ScanSummary::endRate);
-    row("Average", &ScanSummary::averageRate);
+    row("Start", &SavedScanSummary::startRate);
+    row("End", &SavedScanSummary::endRate);
+    row("Average", &SavedScanSummary::averageRate);
     table.Row("Points", cell(rates(a), std::to_string(a.points)),
               cell(rates(b), std::to_string(b.points)));
   }
   if (a.verdict || b.verdict) {
-    const auto result = [](const ScanSummary& s) {
+    const auto result = [](const SavedScanSummary& s) {
       if (!s.verdict) return std::string("-");
       std::string text = VerdictName(s.verdict->kind);
       if (!s.verdict->reason.empty()) text += " (" + s.verdict->reason + ")";
@@ -142,7 +145,7 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
     };
     table.Row("Verdict", result(a), result(b));
     std::vector<std::string> limits;
-    for (const ScanSummary* s : {&a, &b}) {
+    for (const SavedScanSummary* s : {&a, &b}) {
       if (!s->verdict) continue;
       for (const LimitCheck& c : s->verdict->checks) {
         const std::string caption =
@@ -151,7 +154,7 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
           limits.push_back(caption);
       }
     }
-    const auto check = [](const ScanSummary& s, const std::string& caption) {
+    const auto check = [](const SavedScanSummary& s, const std::string& caption) {
       if (!s.verdict) return std::string("-");
       for (const LimitCheck& c : s.verdict->checks) {
         if (caption.rfind(c.count + " ", 0) == 0) return CheckText(c, s.verdict->dvd);
@@ -161,7 +164,7 @@ void PrintText(const ScanSummary& a, const ScanSummary& b, const std::vector<Dif
     for (const std::string& caption : limits) {
       table.Row("  " + caption, check(a, caption), check(b, caption));
     }
-    const auto unreadable = [](const ScanSummary& s) {
+    const auto unreadable = [](const SavedScanSummary& s) {
       return s.verdict ? std::to_string(s.verdict->unreadable) : std::string("-");
     };
     table.Row("  Unreadable", unreadable(a), unreadable(b));
@@ -201,7 +204,7 @@ void WritePosition(JsonWriter& json, const char* key, int32_t position, SavedSca
       .EndObject();
 }
 
-void WriteScan(JsonWriter& json, const ScanSummary& s) {
+void WriteScan(JsonWriter& json, const SavedScanSummary& s) {
   json.BeginObject();
   json.Key("files").BeginArray();
   for (const std::string& f : s.files) json.String(f);
@@ -235,7 +238,8 @@ void WriteScan(JsonWriter& json, const ScanSummary& s) {
   json.EndObject();
 }
 
-void PrintJson(const ScanSummary& a, const ScanSummary& b, const std::vector<Difference>& diffs) {
+void PrintJson(const SavedScanSummary& a, const SavedScanSummary& b,
+               const std::vector<Difference>& diffs) {
   JsonWriter json = StartDocument("compare");
   json.Key("scans").BeginArray();
   WriteScan(json, a);
@@ -269,8 +273,8 @@ int RunCompare(Context& context, const CompareOptions& options) {
     std::cerr << TerminalText(error) << ".\n";
     return 1;
   }
-  const ScanSummary first = Summarise(*a);
-  const ScanSummary second = Summarise(*b);
+  const SavedScanSummary first = Summarise(*a);
+  const SavedScanSummary second = Summarise(*b);
   const std::vector<Difference> diffs = WhereTheyDiffer(*a, *b);
   if (context.Output().json) {
     PrintJson(first, second, diffs);

@@ -13,7 +13,6 @@
 #include "cli/console/console_follower.h"
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
-#include "cli/console/summary_line.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
 #include "cli/options.h"
@@ -22,6 +21,7 @@
 #include "engines/atip/atip_reports.h"
 #include "engines/results/atip_csv.h"
 #include "engines/results/summary.h"
+#include "engines/results/summary_text.h"
 #include "engines/session/test_session.h"
 #include "system/text.h"
 
@@ -46,39 +46,27 @@ std::string ProgressText(const Figures& f, bool dvd) {
          text(Display::kAverage2) + ")";
 }
 
-// The largest error percentage of the samples (errors x 100 / units), as the window shows it
-// after a scan.
-double MaxPercent(const SampleStore<ScanSample>& samples) {
-  double best = 0.0;
-  for (const ScanSample& s : samples) best = std::max(best, AtipErrorPercent(s.count1, s.count3));
-  return best;
-}
-
 // The summary lines as the report shows them: the status captions ("ATER"/"ADER", "Cont.")
 // with the maxima the window's labels hold after a scan.
-void PrintSummary(const TestResults& results, const TestOutcome& outcome, bool dvd) {
-  const auto& samples = results.atipSamples;
-  std::cout << SummaryLine(dvd ? "ADER" : "ATER", FormatRate(MaxPercent(samples)), outcome.average1,
-                           outcome.total1)
-            << "\n"
-            << SummaryLine("Cont.", std::to_string(MaxCount(samples, &ScanSample::count2)),
-                           outcome.average2, outcome.total2)
-            << "\n"
-            << "Samples : " << samples.size() << "\n";
+void PrintSummary(const ScanSummary& summary) {
+  std::cout << CountSummaryLine(CountName(summary.first.kind, summary.dvd), summary.first) << "\n"
+            << CountSummaryLine(CountName(summary.second.kind), summary.second) << "\n"
+            << "Samples : " << summary.first.samples << "\n";
 }
 
 // The summary as a document: the error percentage and the continuous errors as the summary
 // lines give them, and the file written.
 void PrintAtipDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
-                       const TestResults& results, const std::string& written, bool saved) {
+                       const ScanSummary& summary, const std::string& written, bool saved) {
   JsonWriter json = StartTestDocument("scan-atip", dev, outcome.end, outcome.reason);
   WriteTestedDisc(json, test);
-  const auto& samples = results.atipSamples;
+  const CountSummary& errors = summary.first;
+  const CountSummary& continuous = summary.second;
   json.Key("counts").BeginArray();
-  WriteCount(json, test.dvd ? "ADER" : "ATER", MaxPercent(samples), outcome.average1,
-             outcome.total1, samples.size());
-  WriteCount(json, "Cont.", MaxCount(samples, &ScanSample::count2), outcome.average2,
-             outcome.total2, samples.size());
+  WriteCount(json, CountName(errors.kind, summary.dvd), errors.maxPercent, errors.Average(),
+             errors.total, errors.samples);
+  WriteCount(json, CountName(continuous.kind), continuous.max, continuous.Average(),
+             continuous.total, continuous.samples);
   json.EndArray();
   std::vector<std::filesystem::path> files;
   if (!written.empty()) files.emplace_back(written);
@@ -122,19 +110,20 @@ int RunAtip(Context& context, const AtipOptions& options) {
 
   const TestOutcome& outcome = session.Outcome();
   const TestResults& results = *session.Results();
+  const ScanSummary summary = SummarizeGroove(results, dvd);
   bool saved = true;
   if (!options.csv.empty() && outcome.saveResults) saved = Saved(SaveAtipCsv(results, options.csv));
   ForgetJournalWhenSaved(session, !options.csv.empty(), outcome.saveResults && saved);
   if (output.json) {
     const bool written = !options.csv.empty() && outcome.saveResults && saved;
-    PrintAtipDocument(*dev, *test, outcome, results, written ? options.csv : std::string(), saved);
+    PrintAtipDocument(*dev, *test, outcome, summary, written ? options.csv : std::string(), saved);
     return ScanRan(outcome) ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
   }
   if (!ScanRan(outcome)) {
-    if (!results.atipSamples.empty()) PrintSummary(results, outcome, dvd);
+    if (!results.atipSamples.empty()) PrintSummary(summary);
     return ScanNotRun(outcome, status);
   }
-  PrintSummary(results, outcome, dvd);
+  PrintSummary(summary);
   return ScanEnded(outcome, saved);
 }
 

@@ -12,12 +12,12 @@
 #include "cli/console/console_follower.h"
 #include "cli/console/progress_line.h"
 #include "cli/console/status_output.h"
-#include "cli/console/summary_line.h"
 #include "cli/json/json_document.h"
 #include "cli/json/test_document.h"
 #include "cli/options.h"
 #include "engines/results/result_files.h"
 #include "engines/results/summary.h"
+#include "engines/results/summary_text.h"
 #include "engines/results/verdict.h"
 #include "engines/session/test_session.h"
 
@@ -44,29 +44,10 @@ std::string ProgressText(const Figures& f, bool dvd) {
          text(Display::kAverage2) + ")";
 }
 
-// A count's line of the summary; its average is over the samples of its list.
-std::string CountSummary(const char* caption, int32_t max, int64_t total, size_t entries) {
-  const double average =
-      entries == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(entries);
-  return SummaryLine(caption, std::to_string(max), average, total);
-}
-
-void PrintSummary(const TestResults& results, const TestOutcome& outcome, ErrorRateLayout layout) {
-  if (!layout.isDvd) {
-    const auto& cd = results.cdSamples;
-    std::cout << CountSummary("C1", MaxCount(cd, &ScanSample::count1), outcome.total1, cd.size())
-              << "\n"
-              << CountSummary("C2", MaxCount(cd, &ScanSample::count2), outcome.total2, cd.size())
-              << "\n";
-    return;
-  }
-  const auto& pi = layout.sameSumInterval ? results.dvdSamples : results.piSamples;
-  const auto& pif = layout.sameSumInterval ? results.dvdSamples : results.pifSamples;
-  const auto pifCount = layout.sameSumInterval ? &ScanSample::count2 : &ScanSample::count1;
-  std::cout << CountSummary("PI", MaxCount(pi, &ScanSample::count1), outcome.total1, pi.size())
-            << "\n"
-            << CountSummary("PIF", MaxCount(pif, pifCount), outcome.total2, pif.size()) << "\n"
-            << "Sampling count : " << results.samplingCount.load() << "\n";
+void PrintSummary(const ScanSummary& summary) {
+  std::cout << CountSummaryLine(CountName(summary.first.kind), summary.first) << "\n"
+            << CountSummaryLine(CountName(summary.second.kind), summary.second) << "\n";
+  if (summary.dvd) std::cout << "Sampling count : " << summary.samplingCount << "\n";
 }
 
 // Writes the files asked for; `written` gets each file written.
@@ -92,47 +73,31 @@ bool SaveFiles(const BlerOptions& options, const TestResults& results, ErrorRate
 }
 
 // The counts as the summary lines give them; on a DVD also the sums and the sampling count.
-void WriteBlerCounts(JsonWriter& json, const PreparedTest& test, const TestOutcome& outcome,
-                     const TestResults& results) {
-  const ErrorRateLayout layout = test.layout;
+void WriteBlerCounts(JsonWriter& json, const PreparedTest& test, const ScanSummary& summary) {
   json.Key("counts").BeginArray();
-  const auto count = [&json](const char* name, const SampleList& samples,
-                             int32_t ScanSample::*field, int64_t total) {
-    const double average =
-        samples.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(samples.size());
-    WriteCount(json, name, MaxCount(samples, field), average, total, samples.size());
-  };
-  if (!layout.isDvd) {
-    const SampleList cd = results.cdSamples.Snapshot();
-    count("C1", cd, &ScanSample::count1, outcome.total1);
-    count("C2", cd, &ScanSample::count2, outcome.total2);
-    json.EndArray();
-  } else {
-    const SampleList pi =
-        (layout.sameSumInterval ? results.dvdSamples : results.piSamples).Snapshot();
-    const SampleList pif =
-        (layout.sameSumInterval ? results.dvdSamples : results.pifSamples).Snapshot();
-    count("PI", pi, &ScanSample::count1, outcome.total1);
-    count("PIF", pif, layout.sameSumInterval ? &ScanSample::count2 : &ScanSample::count1,
-          outcome.total2);
-    json.EndArray();
+  for (const CountSummary* count : {&summary.first, &summary.second}) {
+    WriteCount(json, CountName(count->kind), count->max, count->Average(), count->total,
+               count->samples);
+  }
+  json.EndArray();
+  if (summary.dvd) {
     json.Key("sums")
         .BeginObject()
         .Member("pi", static_cast<int64_t>(test.request.piSum))
         .Member("pif", static_cast<int64_t>(test.request.pifSum))
         .EndObject();
-    json.Member("samplingCount", static_cast<int64_t>(results.samplingCount.load()));
+    json.Member("samplingCount", static_cast<int64_t>(summary.samplingCount));
   }
 }
 
 // The summary as a document: the counts as the summary lines give them (when `counts`), the
 // verdict (when given) and the files written.
 void PrintBlerDocument(AtapiDevice& dev, const PreparedTest& test, const TestOutcome& outcome,
-                       const TestResults& results, bool counts, const Verdict* verdict,
+                       const ScanSummary& summary, bool counts, const Verdict* verdict,
                        const std::vector<std::filesystem::path>& written, bool saved) {
   JsonWriter json = StartTestDocument("scan-bler", dev, outcome.end, outcome.reason);
   WriteTestedDisc(json, test);
-  if (counts) WriteBlerCounts(json, test, outcome, results);
+  if (counts) WriteBlerCounts(json, test, summary);
   if (verdict != nullptr) WriteVerdict(json, *verdict);
   WriteFiles(json, written, saved);
   PrintDocument(json);
@@ -170,8 +135,10 @@ int RunBler(Context& context, const BlerOptions& options) {
 
   const TestOutcome& outcome = session.Outcome();
   const TestResults& results = *session.Results();
+  // The figures and the verdict stand on the same samples.
+  const ScanSummary summary = SummarizeErrorRate(results, layout);
   const Verdict verdict =
-      JudgeErrorRate(results, layout, test->request.piSum, test->request.pifSum);
+      JudgeErrorRate(results, layout, test->request.piSum, test->request.pifSum, summary);
   std::vector<std::filesystem::path> written;
   const bool saved = outcome.saveResults
                          ? SaveFiles(options, results, layout, test->rawSettings, verdict, written)
@@ -184,11 +151,11 @@ int RunBler(Context& context, const BlerOptions& options) {
   const bool showCounts = ran || outcome.saveResults;
   const bool showVerdict = ran || (outcome.saveResults && verdict.kind == VerdictKind::kFail);
   if (output.json) {
-    PrintBlerDocument(*dev, *test, outcome, results, showCounts, showVerdict ? &verdict : nullptr,
+    PrintBlerDocument(*dev, *test, outcome, summary, showCounts, showVerdict ? &verdict : nullptr,
                       written, saved);
     return ran ? ScanEnded(outcome, saved, true) : ScanNotRun(outcome, status);
   }
-  if (showCounts) PrintSummary(results, outcome, layout);
+  if (showCounts) PrintSummary(summary);
   if (showVerdict) {
     for (const std::string& text : VerdictLines(verdict)) std::cout << text << "\n";
   }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engines/atip/atip_reports.h"
+#include "engines/results/summary.h"
 
 namespace dorvex::cli {
 
@@ -14,6 +15,7 @@ namespace {
 struct Series {
   std::string name;
   const SampleList* samples = nullptr;
+  CountKind kind = CountKind::kC1;
   int32_t ScanSample::*count = &ScanSample::count1;
   bool percent = false;  // groove scans: errors x 100 / units
 
@@ -26,38 +28,44 @@ struct Series {
 std::vector<Series> SeriesOf(const SavedScan& scan) {
   switch (scan.kind) {
     case SavedScanKind::kCdErrorRate:
-      return {{"C1", &scan.samples, &ScanSample::count1},
-              {"C2", &scan.samples, &ScanSample::count2}};
+      return {{"C1", &scan.samples, CountKind::kC1, &ScanSample::count1},
+              {"C2", &scan.samples, CountKind::kC2, &ScanSample::count2}};
     case SavedScanKind::kDvdErrorRate: {
       std::vector<Series> series;
-      if (!scan.pi.empty()) series.push_back({"PI", &scan.pi});
-      if (!scan.pif.empty()) series.push_back({"PIF", &scan.pif});
+      // Both lists hold their count in the first field, however the files were laid out.
+      if (!scan.pi.empty()) series.push_back({"PI", &scan.pi, CountKind::kPi});
+      if (!scan.pif.empty()) series.push_back({"PIF", &scan.pif, CountKind::kPif});
       return series;
     }
     case SavedScanKind::kCdGroove:
     case SavedScanKind::kDvdGroove:
-      return {{scan.Dvd() ? "ADER" : "ATER", &scan.samples, &ScanSample::count1, true},
-              {"Cont.", &scan.samples, &ScanSample::count2}};
+      return {{scan.Dvd() ? "ADER" : "ATER", &scan.samples, CountKind::kGrooveErrors,
+               &ScanSample::count1, true},
+              {"Cont.", &scan.samples, CountKind::kContinuousErrors, &ScanSample::count2}};
     case SavedScanKind::kRateCurve:
       break;
   }
   return {};
 }
 
+// The figures of the shared summary; compare averages over the readable samples alone (two
+// scans with different unreadable stretches still compare), and the groove errors' average is
+// that of their percentages.
 CountFigures Figures(const Series& series) {
+  const CountSummary s = Summarize(*series.samples, series.kind, series.count);
   CountFigures f;
   f.name = series.name;
+  f.max = series.percent ? s.maxPercent : s.max;
+  f.total = s.total;
+  f.unreadable = static_cast<int64_t>(s.unreadable);
+  f.samples = s.samples - s.unreadable;
+  if (!series.percent) {
+    f.average = AverageOf(s.total, f.samples);
+    return f;
+  }
   double sum = 0;
-  for (const ScanSample& s : *series.samples) {
-    if (series.Unreadable(s)) {
-      ++f.unreadable;
-      continue;
-    }
-    const double v = series.Value(s);
-    f.max = std::max(f.max, v);
-    sum += v;
-    f.total += s.*series.count;
-    ++f.samples;
+  for (const ScanSample& x : *series.samples) {
+    if (!series.Unreadable(x)) sum += series.Value(x);
   }
   f.average = f.samples == 0 ? 0.0 : sum / static_cast<double>(f.samples);
   return f;
@@ -132,8 +140,8 @@ std::optional<Difference> StretchDifference(const Series& a, const Series& b) {
 
 }  // namespace
 
-ScanSummary Summarise(const SavedScan& scan) {
-  ScanSummary summary;
+SavedScanSummary Summarise(const SavedScan& scan) {
+  SavedScanSummary summary;
   summary.kind = scan.kind;
   for (const auto& file : scan.files) summary.files.push_back(file.string());
   if (scan.kind == SavedScanKind::kRateCurve) {

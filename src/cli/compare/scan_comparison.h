@@ -20,7 +20,7 @@ struct CountFigures {
   int64_t unreadable = 0;
 };
 
-struct ScanSummary {
+struct SavedScanSummary {
   SavedScanKind kind = SavedScanKind::kCdErrorRate;
   std::vector<std::string> files;
   // Scans: the first and the last position; DVD error-rate scans: the sums read from the
@@ -48,7 +48,7 @@ struct Difference {
 };
 inline constexpr int kStretches = 20;
 
-ScanSummary Summarise(const SavedScan& scan);
+SavedScanSummary Summarise(const SavedScan& scan);
 // Nothing when the scans are of different kinds, or share no positions or labels.
 std::vector<Difference> WhereTheyDiffer(const SavedScan& a, const SavedScan& b);
 

@@ -1,6 +1,5 @@
 #include "cli/console/progress_line.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -34,7 +33,7 @@ void ProgressLine::Update(const Figures& figures) {
     shown_ = true;
   } else if (everyPercent_) {
     // The whole per cent as the display shows it (99.96 shows as 100.0).
-    const int percent = static_cast<int>(std::strtod(FigureText(progress).c_str(), nullptr));
+    const int percent = static_cast<int>(ShownValue(progress));
     if (percent == lastPercent_) return;
     lastPercent_ = percent;
     std::cerr << line_(figures) << "\n";

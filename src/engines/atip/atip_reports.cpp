@@ -2,6 +2,7 @@
 
 #include "engines/frame/progress.h"
 #include "engines/frame/speed_meter.h"
+#include "engines/results/summary.h"
 
 namespace dorvex {
 
@@ -14,10 +15,11 @@ void AtipReports::ReportAtipSample() {
   AtipState& s = state_;
   s.totalErrors += s.currentErrors;
   s.totalContinuous += s.currentContinuous;
-  const size_t entries = params_.results == nullptr ? 0 : params_.results->atipSamples.size();
+  const size_t entries =
+      params_.results == nullptr ? 0 : GrooveSeries().first.Samples(*params_.results).size();
   if (entries > 0) {
-    s.averageErrors = static_cast<double>(s.totalErrors) / static_cast<double>(entries);
-    s.averageContinuous = static_cast<double>(s.totalContinuous) / static_cast<double>(entries);
+    s.averageErrors = AverageOf(s.totalErrors, entries);
+    s.averageContinuous = AverageOf(s.totalContinuous, entries);
   }
   s.progress = static_cast<float>(Progress(s.position, params_.startLba, params_.endLba));
 

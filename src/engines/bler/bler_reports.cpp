@@ -2,18 +2,20 @@
 
 #include "engines/frame/progress.h"
 #include "engines/frame/speed_meter.h"
+#include "engines/results/summary.h"
 
 namespace dorvex {
 
 namespace {
 
-double Average(int64_t total, size_t entries) {
-  return entries == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(entries);
+// The samples of a count so far: the divisor of its average.
+size_t Entries(const TestResults* results, const CountSeries& series) {
+  return results == nullptr ? 0 : series.Samples(*results).size();
 }
 
-size_t Entries(const TestResults* results, SampleStore<ScanSample> TestResults::*list) {
-  return results == nullptr ? 0 : (results->*list).size();
-}
+constexpr ErrorRateLayout kCd{.isDvd = false};
+constexpr ErrorRateLayout kDvdCombined{.isDvd = true, .sameSumInterval = true};
+constexpr ErrorRateLayout kDvdSeparate{.isDvd = true, .sameSumInterval = false};
 
 constexpr auto kInt = FigureFormat::kInteger;
 constexpr auto kAvg = FigureFormat::kAverage;
@@ -25,9 +27,9 @@ void BlerReports::ReportCdSample() {
   BlerState& s = state_;
   s.totalC1 += s.currentC1;
   s.totalC2 += s.currentC2;
-  const size_t entries = Entries(params_.results, &TestResults::cdSamples);
-  s.averageC1 = Average(s.totalC1, entries);
-  s.averageC2 = Average(s.totalC2, entries);
+  const SeriesPair series = ErrorRateSeries(kCd);
+  s.averageC1 = AverageOf(s.totalC1, Entries(params_.results, series.first));
+  s.averageC2 = AverageOf(s.totalC2, Entries(params_.results, series.second));
   s.progress = static_cast<float>(Progress(s.position, params_.startLba, params_.endLba));
   Figures& b = reporter_.Board();
   b.Set(Display::kCurrent1, kInt, s.currentC1);
@@ -72,9 +74,9 @@ void BlerReports::ReportDvdSample(bool addToTotals) {
     s.totalPif += s.currentPif;
   }
   if (!s.combinedRefresh.Tick()) return;
-  const size_t entries = Entries(params_.results, &TestResults::dvdSamples);
-  s.averagePi = Average(s.totalPi, entries);
-  s.averagePif = Average(s.totalPif, entries);
+  const SeriesPair series = ErrorRateSeries(kDvdCombined);
+  s.averagePi = AverageOf(s.totalPi, Entries(params_.results, series.first));
+  s.averagePif = AverageOf(s.totalPif, Entries(params_.results, series.second));
   Figures& b = reporter_.Board();
   b.Set(Display::kCurrent1, kInt, s.currentPi);
   b.Set(Display::kCurrent2, kInt, s.currentPif);
@@ -89,7 +91,7 @@ void BlerReports::ReportPiSample(bool addToTotals) {
   BlerState& s = state_;
   if (addToTotals) s.totalPi += s.currentPi;
   if (!s.piRefresh.Tick()) return;
-  s.averagePi = Average(s.totalPi, Entries(params_.results, &TestResults::piSamples));
+  s.averagePi = AverageOf(s.totalPi, Entries(params_.results, ErrorRateSeries(kDvdSeparate).first));
   Figures& b = reporter_.Board();
   b.Set(Display::kCurrent1, kInt, s.currentPi);
   b.Set(Display::kAverage1, kAvg, s.averagePi);
@@ -101,7 +103,8 @@ void BlerReports::ReportPifSample(bool addToTotals) {
   BlerState& s = state_;
   if (addToTotals) s.totalPif += s.currentPif;
   if (!s.pifRefresh.Tick()) return;
-  s.averagePif = Average(s.totalPif, Entries(params_.results, &TestResults::pifSamples));
+  s.averagePif =
+      AverageOf(s.totalPif, Entries(params_.results, ErrorRateSeries(kDvdSeparate).second));
   Figures& b = reporter_.Board();
   b.Set(Display::kCurrent2, kInt, s.currentPif);
   b.Set(Display::kAverage2, kAvg, s.averagePif);

@@ -30,4 +30,22 @@ std::string FigureText(const Figure& f) {
   return {};
 }
 
+double ShownValue(const Figure& f) {
+  switch (f.format) {
+    case FigureFormat::kNone:
+      return 0.0;
+    case FigureFormat::kInteger:
+      return static_cast<double>(static_cast<long long>(f.value));
+    case FigureFormat::kAverage:
+      return RoundAverage(f.value);
+    case FigureFormat::kRate:
+      return RoundRate(f.value);
+    case FigureFormat::kCdPosition:
+    case FigureFormat::kDecimalPosition:
+    case FigureFormat::kHexPosition:
+      break;
+  }
+  return f.lba;
+}
+
 }  // namespace dorvex

@@ -82,5 +82,8 @@ struct Figures {
 // The text a display shows for a figure; empty for one never shown. Every front end writes its
 // figures through this, so the command line and the window show the same texts.
 std::string FigureText(const Figure& figure);
+// The number a display shows for a figure, rounded as its text is (99.96 as a rate is 100.0);
+// the LBA of a position.
+double ShownValue(const Figure& figure);
 
 }  // namespace dorvex

@@ -74,4 +74,17 @@ bool CloseUnfinishedJournal(const std::filesystem::path& folder, const Journal& 
   return !ec;
 }
 
+std::optional<ScanSummary> RecoveredFigures(const Journal& journal, SpikeRule spike) {
+  if (journal.results == nullptr) return std::nullopt;
+  switch (journal.header.kind) {
+    case TestKind::kErrorRate:
+      return SummarizeErrorRate(*journal.results, journal.header.layout, spike);
+    case TestKind::kGroove:
+      return SummarizeGroove(*journal.results, journal.header.layout.isDvd);
+    case TestKind::kPerformance:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace dorvex

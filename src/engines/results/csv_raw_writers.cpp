@@ -18,7 +18,7 @@ void AppendLine(std::string& out, const char* format, int32_t a, int32_t b) {
 }
 
 // position=count lines of one count of a list.
-void AppendSection(std::string& out, const char* name, const SampleList& samples,
+void AppendSection(std::string& out, const std::string& name, const SampleList& samples,
                    int32_t ScanSample::*count) {
   out += name;
   out += kCsvEol;
@@ -47,7 +47,7 @@ std::string ErrorRateCsvText(const SampleList& samples, int columns) {
 
 std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
                                                      const std::filesystem::path& file) {
-  if (!layout.isDvd || layout.sameSumInterval) return {file};
+  if (ErrorRateSeries(layout).OneList()) return {file};
   const std::filesystem::path folder = file.parent_path();
   const std::filesystem::path name = file.filename();
   return {folder / ("PI_" + name.string()), folder / ("PO_" + name.string())};
@@ -55,18 +55,18 @@ std::vector<std::filesystem::path> ErrorRateCsvFiles(ErrorRateLayout layout,
 
 FileResult SaveErrorRateCsv(const TestResults& results, ErrorRateLayout layout,
                             const std::filesystem::path& file) {
-  if (!layout.isDvd)
-    return WriteFileAtomically(file, ErrorRateCsvText(results.cdSamples.Snapshot(), 3));
-  if (layout.sameSumInterval) {
-    return WriteFileAtomically(file, ErrorRateCsvText(results.dvdSamples.Snapshot(), 3));
+  const SeriesPair series = ErrorRateSeries(layout);
+  // One list holding both counts is one file of three columns.
+  if (series.OneList()) {
+    return WriteFileAtomically(file, ErrorRateCsvText(series.first.Samples(results).Snapshot(), 3));
   }
-  // PIF sums are in the first count of the PIF list. The pair belongs together: both files
-  // are made before either takes its name, and a new PI file goes again when its PO file
+  // Each count in its own list, in the list's first count. The pair belongs together: both
+  // files are made before either takes its name, and a new PI file goes again when its PO file
   // cannot follow.
   const std::vector<std::filesystem::path> files = ErrorRateCsvFiles(layout, file);
-  PreparedFile pi(files[0], ErrorRateCsvText(results.piSamples.Snapshot(), 2));
+  PreparedFile pi(files[0], ErrorRateCsvText(series.first.Samples(results).Snapshot(), 2));
   if (!pi.Result().ok) return pi.Result();
-  PreparedFile po(files[1], ErrorRateCsvText(results.pifSamples.Snapshot(), 2));
+  PreparedFile po(files[1], ErrorRateCsvText(series.second.Samples(results).Snapshot(), 2));
   if (!po.Result().ok) return po.Result();
   if (const FileResult done = pi.Commit(); !done.ok) return done;
   const FileResult done = po.Commit();
@@ -89,17 +89,11 @@ std::string ErrorRateRawText(const TestResults& results, ErrorRateLayout layout,
     out += value;
     out += kCsvEol;
   }
-  if (layout.isDvd) {
-    if (layout.sameSumInterval) {
-      AppendSection(out, "[PI]", results.dvdSamples.Snapshot(), &ScanSample::count1);
-      AppendSection(out, "[PIF]", results.dvdSamples.Snapshot(), &ScanSample::count2);
-    } else {
-      AppendSection(out, "[PI]", results.piSamples.Snapshot(), &ScanSample::count1);
-      AppendSection(out, "[PIF]", results.pifSamples.Snapshot(), &ScanSample::count1);
-    }
-  } else {
-    AppendSection(out, "[C1]", results.cdSamples.Snapshot(), &ScanSample::count1);
-    AppendSection(out, "[C2]", results.cdSamples.Snapshot(), &ScanSample::count2);
+  // [PI] and [PIF] of a DVD, [C1] and [C2] of a CD: each count from where it is held.
+  const SeriesPair series = ErrorRateSeries(layout);
+  for (const CountSeries& count : {series.first, series.second}) {
+    AppendSection(out, std::string("[") + CountName(count.kind) + "]",
+                  count.Samples(results).Snapshot(), count.count);
   }
   if (verdict != nullptr) out += VerdictRawSection(*verdict);
   return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engines/frame/test_results.h"
+#include "engines/results/count_series.h"
 
 // The data files of an error-rate scan: comma-separated values and the raw file with the scan
 // settings. Text files with CR LF line ends, numbers as signed decimal (an unreadable count is
@@ -18,13 +19,6 @@ struct FileResult {
   bool ok = true;
   // "Unable to create file !" and the system's reason, when !ok.
   std::string message;
-};
-
-// Which lists an error-rate scan filled.
-struct ErrorRateLayout {
-  bool isDvd = false;
-  // PI and PIF share one interval (dvdSamples); otherwise piSamples and pifSamples.
-  bool sameSumInterval = true;
 };
 
 // The texts of the scan's settings as the user gave them, for the raw file.

@@ -16,16 +16,19 @@ bool Unreadable(const ScanSample& s) {
 }
 
 // The samples are read where they are: a list, or a finished test's store (a whole disc of them
-// is not copied to be judged).
+// is not copied to be judged). Those at `skip` (indices in the list) are left out.
 template <typename Samples>
 LimitCheck Check(const char* name, int32_t limit, const Samples& samples,
-                 int32_t ScanSample::*count) {
+                 int32_t ScanSample::*count, const std::vector<size_t>& skip = {}) {
   LimitCheck check;
   check.count = name;
   check.limit = limit;
+  size_t index = 0;
   for (const ScanSample& s : samples) {
+    const size_t at = index++;
     const int32_t value = s.*count;
     if (value == kUnreadableCount || value <= limit) continue;
+    if (std::find(skip.begin(), skip.end(), at) != skip.end()) continue;
     if (check.exceeded++ == 0) check.firstPosition = s.position;
     if (value > check.worstCount) {
       check.worstCount = value;
@@ -109,29 +112,49 @@ void AppendKey(std::string& out, const std::string& key, const std::string& valu
 }
 
 template <typename Samples>
-Verdict JudgeCd(const Samples& samples) {
+Verdict JudgeCd(const Samples& samples, const LeftOut& leftOut = {}) {
   Verdict verdict;
-  verdict.checks.push_back(Check("C1", kC1Limit, samples, &ScanSample::count1));
-  verdict.checks.push_back(Check("C2", kC2Limit, samples, &ScanSample::count2));
+  verdict.checks.push_back(Check("C1", kC1Limit, samples, &ScanSample::count1, leftOut.first));
+  verdict.checks.push_back(Check("C2", kC2Limit, samples, &ScanSample::count2, leftOut.second));
   Conclude(verdict, samples, samples);
   return verdict;
 }
 
 template <typename Samples>
 Verdict JudgeDvd(const Samples& pi, const Samples& pif, int32_t ScanSample::*pifCount,
-                 int64_t piSum, int64_t pifSum) {
+                 int64_t piSum, int64_t pifSum, const LeftOut& leftOut = {}) {
   Verdict verdict;
   verdict.dvd = true;
   verdict.checks.push_back(
       piSum == kStandardPiSum
-          ? Check("PI8", kPi8Limit, pi, &ScanSample::count1)
+          ? Check("PI8", kPi8Limit, pi, &ScanSample::count1, leftOut.first)
           : NotComparable("PI8", kPi8Limit, SumReason("PI", piSum, kStandardPiSum)));
   verdict.checks.push_back(
       pifSum == kStandardPifSum
-          ? Check("PIF", kPifLimit, pif, pifCount)
+          ? Check("PIF", kPifLimit, pif, pifCount, leftOut.second)
           : NotComparable("PIF", kPifLimit, SumReason("PIF", pifSum, kStandardPifSum)));
   Conclude(verdict, pi, pif);
   return verdict;
+}
+
+void NameLeftOut(Verdict& verdict, const ScanSummary& figures) {
+  for (const CountSummary* count : {&figures.first, &figures.second}) {
+    for (const Exclusion& e : count->excluded) {
+      verdict.leftOut.push_back({CountName(count->kind, figures.dvd), e.position, e.count});
+    }
+  }
+  verdict.spikeLeftOut = figures.spikeRemoved && !verdict.leftOut.empty();
+}
+
+std::string LeftOutLine(const Verdict& verdict) {
+  std::string line = verdict.spikeLeftOut ? "Spike left out: " : "Left out: ";
+  for (size_t i = 0; i < verdict.leftOut.size(); ++i) {
+    const LeftOutSample& s = verdict.leftOut[i];
+    if (i > 0) line += ", ";
+    line += s.count + " " + std::to_string(s.value) + " at " +
+            ChartPositionLabel(s.position, verdict.dvd);
+  }
+  return line;
 }
 
 }  // namespace
@@ -147,11 +170,20 @@ Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSa
 
 Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
                        int64_t pifSum) {
-  if (!layout.isDvd) return JudgeCd(results.cdSamples);
-  if (layout.sameSumInterval) {
-    return JudgeDvd(results.dvdSamples, results.dvdSamples, &ScanSample::count2, piSum, pifSum);
-  }
-  return JudgeDvd(results.piSamples, results.pifSamples, &ScanSample::count1, piSum, pifSum);
+  return JudgeErrorRate(results, layout, piSum, pifSum,
+                        SummarizeErrorRate(results, layout, SpikeRule::kKeep));
+}
+
+Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
+                       int64_t pifSum, const ScanSummary& figures) {
+  const SeriesPair series = ErrorRateSeries(layout);
+  const LeftOut leftOut = LeftOutOf(figures);
+  Verdict verdict = layout.isDvd
+                        ? JudgeDvd(series.first.Samples(results), series.second.Samples(results),
+                                   series.second.count, piSum, pifSum, leftOut)
+                        : JudgeCd(series.first.Samples(results), leftOut);
+  NameLeftOut(verdict, figures);
+  return verdict;
 }
 
 const char* VerdictName(VerdictKind kind) {
@@ -176,6 +208,7 @@ std::vector<std::string> VerdictLines(const Verdict& verdict) {
                     (verdict.unreadable == 1 ? " position" : " positions") + ", first at " +
                     ChartPositionLabel(verdict.firstUnreadable, verdict.dvd));
   }
+  if (!verdict.leftOut.empty()) lines.push_back(LeftOutLine(verdict));
   return lines;
 }
 
@@ -202,6 +235,17 @@ std::string VerdictRawSection(const Verdict& verdict) {
   AppendKey(out, "UNREADABLE", std::to_string(verdict.unreadable));
   if (verdict.unreadable > 0)
     AppendKey(out, "UNREADABLE_FIRST", std::to_string(verdict.firstUnreadable));
+  // One key a count, its positions joined by commas.
+  for (size_t i = 0; i < verdict.leftOut.size();) {
+    const std::string& count = verdict.leftOut[i].count;
+    std::string positions;
+    for (; i < verdict.leftOut.size() && verdict.leftOut[i].count == count; ++i) {
+      if (!positions.empty()) positions += ',';
+      positions += std::to_string(verdict.leftOut[i].position);
+    }
+    AppendKey(out, count + "_LEFT_OUT", positions);
+  }
+  if (verdict.spikeLeftOut) AppendKey(out, "SPIKE_LEFT_OUT", "1");
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "engines/frame/scan_sample.h"
 #include "engines/frame/test_results.h"
 #include "engines/results/result_files.h"
+#include "engines/results/summary.h"
 
 // The verdict of an error-rate scan against the standard limits: C1 at most 220 per second and
 // no C2 on a CD; PI at most 280 per 8 ECC blocks and PIF at most 4 per ECC block on a DVD. An
@@ -37,10 +38,20 @@ struct LimitCheck {
   int32_t worstCount = 0;
 };
 
+// A sample the verdict left out, as the figures beside it did.
+struct LeftOutSample {
+  std::string count;  // "C1", "C2", "PI", "PIF"
+  int32_t position = 0;
+  int32_t value = 0;
+};
+
 struct Verdict {
   VerdictKind kind = VerdictKind::kNotComparable;
   bool dvd = false;
   std::vector<LimitCheck> checks;
+  // Samples left out of the judging, and whether they were the drive's spike.
+  std::vector<LeftOutSample> leftOut;
+  bool spikeLeftOut = false;
   // Positions the drive could not read (counted once each) and the first of them.
   int64_t unreadable = 0;
   int32_t firstUnreadable = 0;
@@ -58,14 +69,20 @@ Verdict JudgeDvdScan(const SampleList& pi, const SampleList& pif, int32_t ScanSa
 // The verdict of the lists an error-rate scan filled.
 Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
                        int64_t pifSum);
+// The verdict of the samples behind `figures` (see SummarizeErrorRate): what they left out,
+// such as a removed spike, the verdict leaves out too and names.
+Verdict JudgeErrorRate(const TestResults& results, ErrorRateLayout layout, int64_t piSum,
+                       int64_t pifSum, const ScanSummary& figures);
 
 // "pass", "fail" or "not comparable".
 const char* VerdictName(VerdictKind kind);
 // The verdict as a person reads it, one line each: "Verdict: fail", then a line per limit
-// ("C1 at most 220: exceeded 3 times, first at 04:27:50, worst 255 at 10:02:00") and the
-// unreadable positions when there are any. Positions as the charts label them.
+// ("C1 at most 220: exceeded 3 times, first at 04:27:50, worst 255 at 10:02:00"), the
+// unreadable positions when there are any, and the samples left out ("Spike left out: C1 260 at
+// 10:02:00, C2 260 at 10:02:00"). Positions as the charts label them.
 std::vector<std::string> VerdictLines(const Verdict& verdict);
-// The [VERDICT] section of the raw file, with CR LF line ends (positions as LBAs in decimal).
+// The [VERDICT] section of the raw file, with CR LF line ends (positions as LBAs in decimal); a
+// left-out sample is named by a key of its count ("C1_LEFT_OUT=40500").
 std::string VerdictRawSection(const Verdict& verdict);
 
 }  // namespace dorvex

@@ -43,25 +43,21 @@ class DriveWork : public QObject {
   // that throws gives a default result.
   template <class R>
   void Run(AtapiDevice& dev, std::function<R(const DriveJob&)> job, std::function<void(R)> done) {
-    if (pending_++ == 0) stop_.store(false, std::memory_order_relaxed);
     AtapiDevice* drive = &dev;
-    pool_.start([this, drive, job = std::move(job), done = std::move(done)] {
-      auto result = std::make_shared<R>();
-      try {
-        *result = job(DriveJob{*drive, stop_, [this](const std::string& text) {
-                                 Q_EMIT StatusText(QString::fromStdString(text));
-                               }});
-      } catch (const std::exception&) {
-        *result = R{};
-      }
-      QMetaObject::invokeMethod(
-          this,
-          [this, result, done] {
-            done(std::move(*result));
-            JobDelivered();
-          },
-          Qt::QueuedConnection);
-    });
+    Queue<R>(
+        [this, drive, job = std::move(job)] {
+          return job(DriveJob{*drive, stop_, [this](const std::string& text) {
+                                Q_EMIT StatusText(QString::fromStdString(text));
+                              }});
+        },
+        std::move(done));
+  }
+
+  // Window's thread: as Run, for a job that makes drive objects of its own (finding the drives
+  // of a transport asks each of them) and so needs none; `done` takes it over.
+  template <class R>
+  void RunUnbound(std::function<R()> job, std::function<void(R)> done) {
+    Queue<R>(std::move(job), std::move(done));
   }
 
   // Window's thread: no job is queued, running or waiting for its result to be delivered.
@@ -76,6 +72,25 @@ class DriveWork : public QObject {
   void StatusText(const QString& text);
 
  private:
+  template <class R>
+  void Queue(std::function<R()> job, std::function<void(R)> done) {
+    if (pending_++ == 0) stop_.store(false, std::memory_order_relaxed);
+    pool_.start([this, job = std::move(job), done = std::move(done)] {
+      auto result = std::make_shared<R>();
+      try {
+        *result = job();
+      } catch (const std::exception&) {
+        *result = R{};
+      }
+      QMetaObject::invokeMethod(
+          this,
+          [this, result, done] {
+            done(std::move(*result));
+            JobDelivered();
+          },
+          Qt::QueuedConnection);
+    });
+  }
   void JobDelivered();
 
   QThreadPool pool_;  // one thread: the jobs run in the order given

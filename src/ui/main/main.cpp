@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
   NameApplication();
   parser.process(app);
   bool pageOk = true;
-  const int shownPage = parser.isSet(o.page) ? parser.value(o.page).toInt(&pageOk) : 0;
-  if (!pageOk || shownPage < 0 || shownPage > 2) {
+  const int pageNumber = parser.isSet(o.page) ? parser.value(o.page).toInt(&pageOk) : 0;
+  const std::optional<dorvex::ui::Page> page = dorvex::ui::PageOfNumber(pageNumber);
+  if (!pageOk || !page) {
     qCritical().noquote() << "dorvex: --page takes 0 (BLER), 1 (ATER/ADER) or 2 (Performance), "
                              "not \"" +
                                  parser.value(o.page) + "\".";
@@ -94,9 +95,10 @@ int main(int argc, char** argv) {
   options.journalFolder = dorvex::JournalFolder();
   dorvex::ui::MainWindow window(std::move(options));
   if (!window.Start()) return 0;
+  const dorvex::ui::Page shownPage = *page;
   window.ShowPage(shownPage);
   window.show();
-  if (parser.isSet(o.overlay)) window.OverlayFile(shownPage * 2, parser.value(o.overlay));
+  if (parser.isSet(o.overlay)) window.OverlayFile(shownPage, parser.value(o.overlay));
   if (parser.isSet(o.screenshot) || parser.isSet(o.report)) {
     // A picture of the window, or its report image, once it is idle: after the test when one
     // was started, and once the drive has answered the window's questions about the disc.

@@ -1,18 +1,19 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 
 #include "drive/commands/tray.h"
 #include "system/os_info.h"
-#include "ui/main/chart_view.h"
+#include "ui/main/pages/error_rate_page.h"
+#include "ui/main/pages/groove_page.h"
+#include "ui/main/pages/performance_page.h"
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/splash_window.h"
 
@@ -21,6 +22,12 @@ namespace dorvex::ui {
 namespace {
 
 constexpr int kCheckDiscMs = 2000;
+
+// A drive object made off the window's thread, or the reason there is none.
+struct OpenedDrives {
+  std::unique_ptr<AtapiDevice> device;
+  std::string error;
+};
 
 QString NoDriveReasons(const AtapiDevice* dev) {
   QString text = "No Drive Detected!\n\n";
@@ -40,36 +47,6 @@ QString NoDriveReasons(const AtapiDevice* dev) {
   return text;
 }
 
-// Which label shows which figure of a test, page by page.
-std::array<PageViews, 3> PageViewsOf(const SettingsPanes& s, const StatusPanes& st,
-                                     const std::array<ChartView*, 5>& charts) {
-  std::array<PageViews, 3> views;
-  for (int page = 0; page < 2; ++page) {
-    const ScanStatusLabels& l = st.scan[page];
-    auto& labels = views[page].labels;
-    const std::pair<Display, QLabel*> shown[] = {
-        {Display::kCurrent1, l.cur1},     {Display::kCurrent2, l.cur2},
-        {Display::kAverage1, l.avg1},     {Display::kAverage2, l.avg2},
-        {Display::kTotal1, l.tot1},       {Display::kTotal2, l.tot2},
-        {Display::kPosition, l.position}, {Display::kSpeed, l.speedX},
-        {Display::kProgress, l.progress}};
-    for (const auto& [display, label] : shown) labels[static_cast<size_t>(display)] = label;
-    views[page].chart1 = charts[page * 2];
-    views[page].chart2 = charts[page * 2 + 1];
-  }
-  const std::pair<Display, QLabel*> perf[] = {
-      {Display::kProgress, st.progress2}, {Display::kStartRate, s.txStart},
-      {Display::kCurrentRate, s.txCur},   {Display::kEndRate, s.txEnd},
-      {Display::kAverageRate, s.txAvg},   {Display::kFullMax, s.fullMax},
-      {Display::kFullAvg, s.fullAvg},     {Display::kThirdMax, s.thirdMax},
-      {Display::kThirdAvg, s.thirdAvg},   {Display::kRandomMax, s.randMax},
-      {Display::kRandomAvg, s.randAvg},   {Display::kLtlMax, s.ltlMax},
-      {Display::kLtlAvg, s.ltlAvg}};
-  for (const auto& [display, label] : perf) views[2].labels[static_cast<size_t>(display)] = label;
-  views[2].chart1 = charts[4];
-  return views;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(WindowOptions options, QWidget* parent)
@@ -83,11 +60,13 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
-  BuildChartMenus();
   BuildTray();
   driveWork_ = new DriveWork(this);
   connect(driveWork_, &DriveWork::StatusText, this, &MainWindow::ShowStatus);
-  control_ = new TestControl(PageViewsOf(settingsPanes_, statusPanes_, charts_), this);
+  PerPage<PageViews> views;
+  for (const Page page : kPages) views[page] = PageAt(page).Views();
+  control_ = new TestControl(views, this);
+  frame_.control = control_;
   control_->KeepJournals(options_.journalFolder);
   connect(control_, &TestControl::StatusText, this, &MainWindow::ShowStatus);
   connect(control_, &TestControl::Testing, this, &MainWindow::TestBegins);
@@ -159,6 +138,25 @@ bool MainWindow::OpenDrives(TransportMode mode) {
   return true;
 }
 
+std::unique_ptr<AtapiDevice> MainWindow::OpenOffThread(TransportMode mode, std::string& error) {
+  std::optional<OpenedDrives> opened;
+  QEventLoop wait;
+  driveWork_->RunUnbound<OpenedDrives>(
+      [source = options_.source, mode] {
+        OpenedDrives o;
+        o.device = source.Open(mode, o.error);
+        return o;
+      },
+      [&opened, &wait](OpenedDrives o) {
+        opened = std::move(o);
+        wait.quit();
+      });
+  // The answer is delivered through this thread's events, never before the loop runs.
+  if (!opened) wait.exec(QEventLoop::ExcludeUserInputEvents);
+  error = std::move(opened->error);
+  return std::move(opened->device);
+}
+
 void MainWindow::FillDriveList() {
   const QSignalBlocker block(drives_);
   drives_->clear();
@@ -210,28 +208,7 @@ void MainWindow::ShowDisc(DiscSetup disc) {
 }
 
 void MainWindow::ApplyDiscSetup() {
-  const QString l1 = QString::fromStdString(disc_.label1);
-  const QString l2 = QString::fromStdString(disc_.label2);
-  statusPanes_.scan[0].row1->setText(l1);
-  statusPanes_.scan[0].row2->setText(l2);
-  charts_[0]->SetTitle(l1);
-  charts_[1]->SetTitle(l2);
-  charts_[2]->SetTitle(QString::fromStdString(disc_.grooveTitle1));
-  charts_[3]->SetTitle(QString::fromStdString(disc_.grooveTitle2));
-  const bool cd = !disc_.isDvd;
-  const int32_t stored[2] = {cd ? settings_.blerSpeedCd : settings_.blerSpeedDvd,
-                             cd ? settings_.atipSpeedCd : settings_.atipSpeedDvd};
-  QComboBox* lists[2] = {settingsPanes_.speed0, settingsPanes_.speed1};
-  for (int i = 0; i < 2; ++i) {
-    // Filled from code: the change handlers (which store the choice) do not run.
-    const QSignalBlocker block(lists[i]);
-    lists[i]->clear();
-    for (const std::string& entry : disc_.speeds) lists[i]->addItem(QString::fromStdString(entry));
-    lists[i]->setCurrentIndex(SpeedIndexFor(stored[i], disc_.speeds.size()));
-  }
-  charts_[4]->SetTitle(QString::fromStdString(disc_.perfTitle));
-  charts_[4]->SetAxisMaxima(disc_.perfBottomMax, disc_.perfLeftMax);
-  settingsPanes_.ltlSeek->setEnabled(disc_.layerSeekEnabled);
+  for (const Page page : kPages) PageAt(page).ShowDisc(disc_);
 }
 
 void MainWindow::SwitchDriver(TransportMode mode) {
@@ -243,7 +220,7 @@ void MainWindow::SwitchDriver(TransportMode mode) {
   if (wantSg && !device_->AddressBasedAvailable()) return;
   ShowStatus("Switching driver ...");
   std::string error;
-  auto next = options_.source.Open(mode, error);
+  auto next = OpenOffThread(mode, error);
   if (!next || next->DriveCount() == 0) {
     // Nothing found: the window stays with the drives it has.
     const QString from = QString::fromStdString(device_->DriverName());
@@ -288,7 +265,7 @@ void MainWindow::AddVirtualDrive() {
   // The drive object is made again with the new drive in its list.
   const TransportMode mode =
       device_ && !device_->UsesAddressBased() ? TransportMode::Spti : TransportMode::AspiPreferred;
-  auto next = options_.source.Open(mode, error);
+  auto next = OpenOffThread(mode, error);
   if (!next) {
     Tell(UserDialogs::Icon::kError, QString::fromStdString("Virtual drive: " + error));
     return;
@@ -354,8 +331,7 @@ void MainWindow::SetIdle(bool idle) {
   stopTest_->setEnabled(!idle);
   // The status pane stays enabled so the live figures read clearly; of the function pages only
   // the tabs lock, so the charts stay readable.
-  const QList<QWidget*> locked{settingsPanes_.rtChart0, menuBar(), settingsPanes_.tabs,
-                               functions_->tabBar(), drives_};
+  const QList<QWidget*> locked{menuBar(), settingsTabs_, functions_->tabBar(), drives_};
   for (QWidget* w : locked) w->setEnabled(idle);
 }
 

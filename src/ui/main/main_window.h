@@ -10,14 +10,15 @@
 
 #include "drive/atapi_device.h"
 #include "engines/results/result_files.h"
+#include "engines/results/saved_scan.h"
 #include "system/settings_store.h"
 #include "ui/main/disc_setup.h"
 #include "ui/main/drive_source.h"
 #include "ui/main/drive_work.h"
+#include "ui/main/pages/page.h"
+#include "ui/main/pages/test_page.h"
 #include "ui/main/results/report_image.h"
 #include "ui/main/results/save_types.h"
-#include "ui/main/settings_panes.h"
-#include "ui/main/status_panes.h"
 #include "ui/main/test_control.h"
 #include "ui/main/user_dialogs.h"
 #include "ui/main/window_settings.h"
@@ -30,7 +31,10 @@ class QSystemTrayIcon;
 
 namespace dorvex::ui {
 
-class ChartView;
+class ErrorRatePage;
+class GroovePage;
+class PerformancePage;
+class ScanPage;
 class SplashWindow;
 
 struct WindowOptions {
@@ -46,9 +50,9 @@ struct WindowOptions {
   std::filesystem::path journalFolder;
 };
 
-// The main window: drive choice and transport, the three function pages with their settings and
-// status panes, the tool bar, menus and status bar; it starts and stops tests and follows the
-// disc in the tray.
+// The main window: the frame around the function pages (pages/). It keeps the drive choice and
+// transport, the tool bar, menus and status bar and the page switch; it starts and stops the
+// shown page's test, hands the page its test's events, and follows the disc in the tray.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -61,7 +65,10 @@ class MainWindow : public QMainWindow {
 
   AtapiDevice* Device() const { return device_.get(); }
   const DiscSetup& CurrentDisc() const { return disc_; }
-  int LastTestPage() const { return lastTestPage_; }
+  // The page of the last test that was started (or recovered), none before the first.
+  std::optional<Page> LastTest() const { return lastTestPage_; }
+  // The same as a number: 0, 1, 2, or kNoPageNumber before the first test.
+  int LastTestPage() const { return lastTestPage_ ? PageNumber(*lastTestPage_) : kNoPageNumber; }
   // A test runs, or a start waits for the drive's answer before it.
   bool TestRunning() const { return control_->Running() || startPending_; }
   bool DiscWatcherActive() const { return checkDisc_.isActive(); }
@@ -78,25 +85,36 @@ class MainWindow : public QMainWindow {
   void EnableControls();
   void DisableControls();
   void CheckDisc();  // one tick of the disc watcher (its answer comes later)
+  // Starts the shown page's test (`perfKind`: which performance test).
   void StartTest(PerfTestKind perfKind = PerfTestKind::kAll);
   void StopTest();
-  void CheckDiscSize(int page);
+  // The size button of a scan page: measures the disc off the window's thread.
+  void CheckDiscSize(Page page);
   void SaveSettings();
-  // Shows function page 0 (error rate), 1 (ATIP/ADIP) or 2 (performance).
-  void ShowPage(int page);
-  // Rebuilds one chart of page 0 or 1 from the page's samples (first: the upper chart).
-  void RedrawChart(int page, bool first);
+  void ShowPage(Page page);
+  // A page by its number from outside (--page N): 0 error rate, 1 ATIP/ADIP, 2 performance;
+  // another number changes nothing.
+  void ShowPage(int number);
+  // The shown function page.
+  Page ShownPage() const;
   // The tool bar's commands on the shown page's two charts.
   void CombineCharts();
   void SplitCharts();
   // "Save test result" (cmdSave): the report image or the data files of the last test.
   void SaveResult();
-  // The report image of a page and its header lines below the caption and date.
-  QImage ReportImage(int page);
-  std::vector<std::string> ReportLines(int page);
-  // Draws a saved CSV scan over the charts of chart 0 to 3's page, as "Overlay saved scan..."
-  // does with the file chosen there (scan_overlay.cpp).
+  // The report image of a page and its header lines below the caption and date; the number
+  // forms take a page's number from outside (an empty image or no lines for another number).
+  QImage ReportImage(Page page);
+  std::vector<std::string> ReportLines(Page page);
+  QImage ReportImage(int number);
+  std::vector<std::string> ReportLines(int number);
+  // Draws a saved CSV scan over the charts of a scan page, as "Overlay saved scan..." does with
+  // the file chosen there (scan_overlay.cpp). `chart` numbers the charts whose menu asks, from
+  // outside: 0 and 1 the error-rate page's, 2 and 3 the ATIP/ADIP page's; with another number,
+  // or a page without results, the file goes to the page of its kind.
   void OverlayFile(int chart, const QString& file);
+  // The same over a page's charts (the performance page: the file's page).
+  void OverlayFile(Page page, const QString& file) { OverlayOn(page, file); }
   // The setup and thanks windows (cmdSetup, cmdThanks), modal.
   void OpenSetup();
   void OpenThanks();
@@ -116,13 +134,15 @@ class MainWindow : public QMainWindow {
   void BuildToolBar();
   void BuildPages();
   void BuildStatusBar();
-  void BuildChartMenus();
-  void ApplyChartChoices();
   void ConnectControls();
   void SetIdle(bool idle);
 
   // Drives and transports.
   bool OpenDrives(TransportMode mode);
+  // A drive object for `mode`, made on the drive work's thread (finding the drives asks each of
+  // them and waits out a unit attention): the window keeps painting and its timers running
+  // meanwhile, and the user's input waits until the drives are found.
+  std::unique_ptr<AtapiDevice> OpenOffThread(TransportMode mode, std::string& error);
   void FillDriveList();
   void DriveChanged(int index);
   void UpdateDriverMenu();
@@ -132,34 +152,27 @@ class MainWindow : public QMainWindow {
 
   // Settings.
   void LoadSettings();
-  void SpeedChanged(int page);
+
+  // Pages.
+  TestPage& PageAt(Page page) const { return *pages_[page]; }
+  // The scan page (error rate or ATIP/ADIP) of a saved scan's kind; null for none.
+  ScanPage* ScanPageOf(SavedScanKind kind) const;
 
   // Tests.
-  std::optional<std::string> ReadChoice(int page, PerfTestKind perfKind, TestChoice& choice);
+  std::optional<std::string> ReadChoice(Page page, PerfTestKind perfKind, TestChoice& choice);
   // Asks before a test that writes the disc: false when the user declined; true when it may
   // start, with `recheck` set when the disc must be looked at again first.
   bool WriteConfirmed(const TestRequest& request, bool& recheck);
   // Starts the test the page's choices describe (they have been checked).
   void LaunchTest(const TestChoice& choice);
-  void TestBegins(int page);
+  void TestBegins(Page page);
   void TestDone();
-  void ShowMaxima(int page, const TestResults& results);
-  void RemoveSpike();
-  // `wholeRange`: the scan ran to its end (a part of a disc proves no pass).
-  void ShowVerdict(const TestResults& results, bool wholeRange);
   // At start-up: a scan a crash or a kill left unfinished is offered, and shown when wanted.
   void OfferRecovery();
-  // "Overlay saved scan..." from chart 0 to 3's menu: a saved CSV file over a scan page's two
-  // charts; "Remove overlay" takes it away again.
-  void OverlaySavedScan(int chart);
-  void RemoveOverlay(int page);
-  // A test of a CD (`dvd` false) or a DVD shows on `page`: an overlay of the other kind goes.
-  void KeepOverlayFor(int page, bool dvd);
-  void UpdateOverlayEntries();
-  // "Delete the highest value" on chart 0 or 1, with the page's figures following it.
-  void DeleteHighest(int chart);
-  uint32_t* LineColour(int chart);
-  BarColours ColoursOf(int page) const;
+  // "Overlay saved scan..." from a scan chart's menu: a saved CSV file over a scan page's two
+  // charts (a page's menu entry takes it away again).
+  void OverlaySavedScan(Page page);
+  void OverlayOn(std::optional<Page> asked, const QString& file);
   void ShowStatus(const QString& text);
   void SetDiscStatus(const QString& text);
   // Opens the dialog behind a menu entry (cmdDiscInfo, cmdDriveInfo, cmdDiscLib, cmdRPC,
@@ -175,13 +188,11 @@ class MainWindow : public QMainWindow {
   void UpdateTray();  // tmrUpdateTray
   void RestoreFromTray();
   void ShowIdleTitle();
-  void TestEndNotice(int page);
+  void TestEndNotice(Page page);
 
   // Saving (results/window_save.cpp).
-  FileResult WriteResult(int page, SaveType type, const std::filesystem::path& file);
-  std::vector<ReportChart> ReportCharts(int page);
-  // Which lists the error-rate page's results fill.
-  ErrorRateLayout ShownLayout() const;
+  FileResult WriteResult(Page page, SaveType type, const std::filesystem::path& file);
+  std::vector<ReportChart> ReportCharts(Page page);
 
   WindowOptions options_;
   QString idleTitle_;
@@ -197,17 +208,18 @@ class MainWindow : public QMainWindow {
   bool discSetUp_ = false;
   bool closeAfterTest_ = false;
   bool closeAfterDrive_ = false;  // closes once the drive has answered
-  int lastTestPage_ = 127;
+  std::optional<Page> lastTestPage_;
 
   SplashWindow* splash_ = nullptr;
-  QComboBox* drives_ = nullptr;              // cboDrives
-  QTabWidget* functions_ = nullptr;          // pgFun
-  std::array<ChartView*, 5> charts_{};       // chBLER1, chBLER2, chATIP1, chATIP2, chPERF
-  std::array<QMenu*, 4> chartMenus_{};       // mnuPopC10, mnuPopC20, mnuPopC11, mnuPopC21
-  std::array<QAction*, 4> removeOverlay_{};  // cmdRemoveOverlayC10 ... C21
-  std::array<bool, 2> overlayDvd_{};         // the kind of disc each scan page's overlay is of
-  SettingsPanes settingsPanes_;
-  StatusPanes statusPanes_;
+  QComboBox* drives_ = nullptr;         // cboDrives
+  QTabWidget* functions_ = nullptr;     // pgFun: the pages' charts
+  QTabWidget* settingsTabs_ = nullptr;  // pgSetting: the shown page's settings
+  QTabWidget* statusTabs_ = nullptr;    // pgInfo: the shown page's live figures
+  PageFrame frame_;                     // what the pages reach of the window
+  ErrorRatePage* errorRate_ = nullptr;
+  GroovePage* groove_ = nullptr;
+  PerformancePage* performance_ = nullptr;
+  PerPage<TestPage*> pages_;
   std::array<QLabel*, 3> panels_{};  // status bar panels 0, 1, 2
   QAction *startTest_ = nullptr, *stopTest_ = nullptr, *save_ = nullptr, *split_ = nullptr,
           *combine_ = nullptr, *setup_ = nullptr, *checkUpdate_ = nullptr;

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "engines/session/prepare_test.h"
+#include "ui/main/settings_panes.h"
+
 namespace dorvex::ui {
 
 namespace {
@@ -29,9 +32,9 @@ QString Text(const QLineEdit* box) {
 
 }  // namespace
 
-RangeGroup::RangeGroup(int page, const QString& sizeButtonText, QWidget* parent)
+RangeGroup::RangeGroup(Page page, const QString& sizeButtonText, QWidget* parent)
     : QGroupBox(" Test Range ", parent) {
-  const QString n = QString::number(page);
+  const QString n = ControlSuffix(page);
   setObjectName("grpRange" + n);
   autoDetect_ = new QRadioButton("Auto Detect", this);
   autoDetect_->setObjectName("optAutoDetect" + n);
@@ -92,6 +95,24 @@ void RangeGroup::SetBoxes(const RangeBoxes& b) {
   fe_->setText(QString::fromStdString(b.end.frame));
   lbaS_->setText(QString::fromStdString(b.lbaStart));
   lbaE_->setText(QString::fromStdString(b.lbaEnd));
+}
+
+std::optional<std::string> TakeRange(RangeGroup& group, const RangeBoxes& boxes,
+                                     const RangeValues& range, TestRequest& request) {
+  if (boxes.mode == RangeMode::kAutoDetect) return std::nullopt;
+  // The boxes of the other form show the same range.
+  const RangeBoxes agreed = AgreeingBoxes(boxes, range);
+  group.SetBoxes(agreed);
+  if (range.start >= range.end) return std::string(kRangeRefused);
+  request.range = ScanRange{range.start, range.end, agreed.lbaStart, agreed.lbaEnd};
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadRange(RangeGroup& group, TestRequest& request) {
+  const RangeBoxes boxes = group.Boxes();
+  const auto range = ReadRangeBoxes(boxes);
+  if (!range) return range.refusal;
+  return TakeRange(group, boxes, *range.value, request);
 }
 
 }  // namespace dorvex::ui

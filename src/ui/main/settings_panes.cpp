@@ -51,51 +51,59 @@ QLineEdit* SumBox(const QString& name, const QString& accessible, QWidget* paren
   return box;
 }
 
-QWidget* ErrorRatePage(SettingsPanes& p) {
+}  // namespace
+
+ScanSettings BuildErrorRateSettings() {
+  ScanSettings p;
   auto* page = new QWidget;
+  p.pane = page;
   auto* layout = new QVBoxLayout(page);
-  p.rtChart0 = Check("chkRTChart0", "Realtime Chart", page);
-  p.rtChart0->setToolTip(kRealtimeHint);
-  p.removeSpike0 = Check("chkRmvSP0", "Remove the spike", page);
-  p.removeSpike0->setToolTip("Auto remove the spike(controller chip's bug)");
-  p.range0 = new RangeGroup(0, "Check Size", page);
-  p.speed0 = SpeedList("cboSpeed0", page);
-  p.piSum0 = SumBox("txtPISum0", "PI Sum in ECC blocks", page);
-  p.poSum0 = SumBox("txtPOSum0", "PIF Sum in ECC blocks", page);
+  p.realtime = Check("chkRTChart0", "Realtime Chart", page);
+  p.realtime->setToolTip(kRealtimeHint);
+  p.removeSpike = Check("chkRmvSP0", "Remove the spike", page);
+  p.removeSpike->setToolTip("Auto remove the spike(controller chip's bug)");
+  p.range = new RangeGroup(Page::kErrorRate, "Check Size", page);
+  p.speed = SpeedList("cboSpeed0", page);
+  p.piSum = SumBox("txtPISum0", "PI Sum in ECC blocks", page);
+  p.poSum = SumBox("txtPOSum0", "PIF Sum in ECC blocks", page);
   auto* form = new QGridLayout;
   form->addWidget(new QLabel("Speed", page), 0, 0);
-  form->addWidget(p.speed0, 0, 1, 1, 2);
+  form->addWidget(p.speed, 0, 1, 1, 2);
   form->addWidget(new QLabel("PI Sum", page), 1, 0);
-  form->addWidget(p.piSum0, 1, 1);
+  form->addWidget(p.piSum, 1, 1);
   form->addWidget(new QLabel("ECC Blocks", page), 1, 2);
   form->addWidget(new QLabel("PIF Sum", page), 2, 0);
-  form->addWidget(p.poSum0, 2, 1);
+  form->addWidget(p.poSum, 2, 1);
   form->addWidget(new QLabel("ECC Blocks", page), 2, 2);
-  layout->addWidget(p.rtChart0);
-  layout->addWidget(p.removeSpike0);
-  layout->addWidget(p.range0);
+  layout->addWidget(p.realtime);
+  layout->addWidget(p.removeSpike);
+  layout->addWidget(p.range);
   layout->addLayout(form);
   layout->addStretch(1);
-  return page;
+  return p;
 }
 
-QWidget* GroovePage(SettingsPanes& p) {
+ScanSettings BuildGrooveSettings() {
+  ScanSettings p;
   auto* page = new QWidget;
+  p.pane = page;
   auto* layout = new QVBoxLayout(page);
-  p.rtChart1 = Check("chkRTChart1", "Realtime Chart", page);
-  p.rtChart1->setToolTip(kRealtimeHint);
-  p.write1 = Check("chkWrite1", "Write", page);
-  p.range1 = new RangeGroup(1, "Chk Raw Size", page);
-  p.speed1 = SpeedList("cboSpeed1", page);
+  p.realtime = Check("chkRTChart1", "Realtime Chart", page);
+  p.realtime->setToolTip(kRealtimeHint);
+  p.write = Check("chkWrite1", "Write", page);
+  p.range = new RangeGroup(Page::kGroove, "Chk Raw Size", page);
+  p.speed = SpeedList("cboSpeed1", page);
   auto* form = new QFormLayout;
-  form->addRow("Speed", p.speed1);
-  layout->addWidget(p.rtChart1);
-  layout->addWidget(p.write1);
-  layout->addWidget(p.range1);
+  form->addRow("Speed", p.speed);
+  layout->addWidget(p.realtime);
+  layout->addWidget(p.write);
+  layout->addWidget(p.range);
   layout->addLayout(form);
   layout->addStretch(1);
-  return page;
+  return p;
 }
+
+namespace {
 
 // "caption value unit" rows of result labels.
 void ResultRow(QGridLayout* grid, int row, int column, const QString& caption, QLabel* value,
@@ -106,13 +114,17 @@ void ResultRow(QGridLayout* grid, int row, int column, const QString& caption, Q
   grid->addWidget(new QLabel(unit, parent), row, column + 2);
 }
 
-QWidget* PerformancePage(SettingsPanes& p) {
+}  // namespace
+
+PerformanceSettings BuildPerformanceSettings() {
+  PerformanceSettings p;
   auto* page = new QWidget;
+  p.pane = page;
   auto* layout = new QVBoxLayout(page);
 
   auto* rate = new QGroupBox(" Transfer Rate ", page);
   rate->setObjectName("grpTransferRate");
-  p.write2 = Check("chkWrite2", "Write Transfer Rate", rate);
+  p.write = Check("chkWrite2", "Write Transfer Rate", rate);
   p.testWrite = Check("chkTestWrite", "Simulation", rate);
   p.txStart = NamedLabel("lblTxStart", "0.0", rate);
   p.txCur = NamedLabel("lblTxCur", "0.0", rate);
@@ -120,7 +132,7 @@ QWidget* PerformancePage(SettingsPanes& p) {
   p.txAvg = NamedLabel("lblTxAvg", "0.0", rate);
   p.txRate = Button("cmdTxRate", "Start", "Transfer rate", rate);
   auto* rateGrid = new QGridLayout(rate);
-  rateGrid->addWidget(p.write2, 0, 0, 1, 6);
+  rateGrid->addWidget(p.write, 0, 0, 1, 6);
   rateGrid->addWidget(p.testWrite, 1, 0, 1, 6);
   ResultRow(rateGrid, 2, 0, "Start ", p.txStart, "X");
   ResultRow(rateGrid, 2, 3, "Cur ", p.txCur, "X");
@@ -161,26 +173,18 @@ QWidget* PerformancePage(SettingsPanes& p) {
   layout->addWidget(rate);
   layout->addWidget(seek);
   layout->addStretch(1);
-  return page;
+  return p;
 }
 
-}  // namespace
+QString ControlSuffix(Page page) {
+  return QString::number(PageNumber(page));
+}
 
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setAccessibleName(name);
   return label;
-}
-
-SettingsPanes BuildSettingsPanes(QWidget* parent) {
-  SettingsPanes p;
-  p.tabs = new QTabWidget(parent);
-  p.tabs->setObjectName("pgSetting");
-  p.tabs->addTab(ErrorRatePage(p), "Settings");
-  p.tabs->addTab(GroovePage(p), "Settings");
-  p.tabs->addTab(PerformancePage(p), "Settings");
-  return p;
 }
 
 }  // namespace dorvex::ui

@@ -1,34 +1,38 @@
 #pragma once
 
-#include <QTabWidget>
+#include <QString>
+
+#include "ui/main/pages/page.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace dorvex::ui {
 
 class RangeGroup;
 
-// The three "Settings" pages beside the charts, one per function page.
-struct SettingsPanes {
-  QTabWidget* tabs = nullptr;  // pgSetting
-  // Page 0 (error rate).
-  QCheckBox* rtChart0 = nullptr;
-  QCheckBox* removeSpike0 = nullptr;
-  RangeGroup* range0 = nullptr;
-  QComboBox* speed0 = nullptr;
-  QLineEdit* piSum0 = nullptr;
-  QLineEdit* poSum0 = nullptr;
-  // Page 1 (ATIP/ADIP).
-  QCheckBox* rtChart1 = nullptr;
-  QCheckBox* write1 = nullptr;
-  RangeGroup* range1 = nullptr;
-  QComboBox* speed1 = nullptr;
-  // Page 2 (performance).
-  QCheckBox* write2 = nullptr;
+// The "Settings" pane of a scan page: range, speed and the options of its test.
+struct ScanSettings {
+  QWidget* pane = nullptr;
+  QCheckBox* realtime = nullptr;  // chkRTChart0, chkRTChart1
+  RangeGroup* range = nullptr;
+  QComboBox* speed = nullptr;  // cboSpeed0, cboSpeed1
+  // The error-rate page's.
+  QCheckBox* removeSpike = nullptr;
+  QLineEdit* piSum = nullptr;
+  QLineEdit* poSum = nullptr;
+  // The ATIP/ADIP page's.
+  QCheckBox* write = nullptr;
+};
+
+// The performance page's "Settings" pane: its buttons and the tests' results.
+struct PerformanceSettings {
+  QWidget* pane = nullptr;
+  QCheckBox* write = nullptr;
   QCheckBox* testWrite = nullptr;
   QPushButton* txRate = nullptr;
   QPushButton* fullSeek = nullptr;
@@ -41,7 +45,12 @@ struct SettingsPanes {
   QLabel *randMax = nullptr, *randAvg = nullptr, *ltlMax = nullptr, *ltlAvg = nullptr;
 };
 
-SettingsPanes BuildSettingsPanes(QWidget* parent);
+ScanSettings BuildErrorRateSettings();
+ScanSettings BuildGrooveSettings();
+PerformanceSettings BuildPerformanceSettings();
+
+// The digit that ends the names of a page's controls ("lblCurC10", "txtLBAS1").
+QString ControlSuffix(Page page);
 
 // A label with a control name, its accessible name and a starting text.
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent);

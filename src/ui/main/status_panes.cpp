@@ -9,16 +9,17 @@
 
 namespace dorvex::ui {
 
-namespace {
-
-QWidget* ScanPage(int page, ScanStatusLabels& l) {
-  const QString n = QString::number(page);
+ScanStatusLabels BuildScanStatus(Page page) {
+  ScanStatusLabels l;
+  const QString n = ControlSuffix(page);
+  const bool errorRate = page == Page::kErrorRate;
   auto* widget = new QWidget;
+  l.pane = widget;
   auto* layout = new QVBoxLayout(widget);
   auto* grid = new QGridLayout;
-  l.header = NamedLabel("lblCurMax" + n, page == 0 ? "Current" : "Cur.", widget);
-  l.row1 = NamedLabel("lblStatusC1" + n, page == 0 ? "C1" : "ATER", widget);
-  l.row2 = NamedLabel("lblStatusC2" + n, page == 0 ? "C2" : "Cont.", widget);
+  l.header = NamedLabel("lblCurMax" + n, errorRate ? "Current" : "Cur.", widget);
+  l.row1 = NamedLabel("lblStatusC1" + n, errorRate ? "C1" : "ATER", widget);
+  l.row2 = NamedLabel("lblStatusC2" + n, errorRate ? "C2" : "Cont.", widget);
   l.cur1 = NamedLabel("lblCurC1" + n, "0", widget);
   l.cur2 = NamedLabel("lblCurC2" + n, "0", widget);
   l.avg1 = NamedLabel("lblAvgC1" + n, "0.0", widget);
@@ -54,7 +55,7 @@ QWidget* ScanPage(int page, ScanStatusLabels& l) {
   cg->addWidget(new QLabel("%", current), 2, 2);
 
   layout->addLayout(grid);
-  if (page == 0) {
+  if (errorRate) {
     l.verdict = NamedLabel("lblVerdict0", "", widget);
     l.verdict->setWordWrap(true);
     QFont bold = l.verdict->font();
@@ -64,32 +65,22 @@ QWidget* ScanPage(int page, ScanStatusLabels& l) {
   }
   layout->addWidget(current);
   layout->addStretch(1);
-  return widget;
+  return l;
 }
 
-QWidget* PerformancePage(StatusPanes& p) {
+PerformanceStatus BuildPerformanceStatus() {
+  PerformanceStatus p;
   auto* widget = new QWidget;
+  p.pane = widget;
   auto* layout = new QVBoxLayout(widget);
   auto* current = new QGroupBox(" Current ", widget);
-  p.progress2 = NamedLabel("lblProgress2", "000.0", current);
+  p.progress = NamedLabel("lblProgress2", "000.0", current);
   auto* cg = new QGridLayout(current);
   cg->addWidget(new QLabel("Progress", current), 0, 0);
-  cg->addWidget(p.progress2, 0, 1, Qt::AlignRight);
+  cg->addWidget(p.progress, 0, 1, Qt::AlignRight);
   cg->addWidget(new QLabel("%", current), 0, 2);
   layout->addWidget(current);
   layout->addStretch(1);
-  return widget;
-}
-
-}  // namespace
-
-StatusPanes BuildStatusPanes(QWidget* parent) {
-  StatusPanes p;
-  p.tabs = new QTabWidget(parent);
-  p.tabs->setObjectName("pgInfo");
-  p.tabs->addTab(ScanPage(0, p.scan[0]), "Status");
-  p.tabs->addTab(ScanPage(1, p.scan[1]), "Status");
-  p.tabs->addTab(PerformancePage(p), "Status");
   return p;
 }
 

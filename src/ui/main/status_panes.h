@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QTabWidget>
-#include <array>
+#include <QWidget>
+
+#include "ui/main/pages/page.h"
 
 class QLabel;
 
 namespace dorvex::ui {
 
-// The live figures of one scan page (0 error rate, 1 ATIP/ADIP).
+// The "Status" pane of a scan page: its live figures.
 struct ScanStatusLabels {
+  QWidget* pane = nullptr;
   QLabel* header = nullptr;  // lblCurMax: "Current"/"Maximum", "Cur."/"Max."
   QLabel* row1 = nullptr;    // lblStatusC1: "C1", "PI", "ATER", "ADER"
   QLabel* row2 = nullptr;    // lblStatusC2
@@ -18,14 +20,14 @@ struct ScanStatusLabels {
   QLabel* verdict = nullptr;  // lblVerdict0: the error-rate scan against the standard limits
 };
 
-// The three "Status" pages below the settings.
-struct StatusPanes {
-  QTabWidget* tabs = nullptr;  // pgInfo
-  std::array<ScanStatusLabels, 2> scan;
-  QLabel* progress2 = nullptr;  // lblProgress2
+// The performance page's "Status" pane.
+struct PerformanceStatus {
+  QWidget* pane = nullptr;
+  QLabel* progress = nullptr;  // lblProgress2
 };
 
-StatusPanes BuildStatusPanes(QWidget* parent);
+ScanStatusLabels BuildScanStatus(Page page);
+PerformanceStatus BuildPerformanceStatus();
 // Every figure of a scan page back to its starting text.
 void ResetScanLabels(const ScanStatusLabels& labels);
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "engines/results/chart_points.h"
-#include "ui/main/chart_view.h"
-#include "ui/main/column_bars.h"
+#include "ui/charts/chart_view.h"
+#include "ui/charts/column_bars.h"
 
 namespace dorvex::ui {
 
@@ -58,13 +58,13 @@ Bar ScanBar(const ScanSample& s, bool groove, ChartCount count, uint32_t colour,
           marker};
 }
 
-std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, int page,
+std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, Page page,
                                         bool dvd, bool sameSums, const BarColours& colours,
                                         bool first) {
   const TestResults& r = *results;
   const uint32_t colour = first ? colours.first : colours.second;
   const ChartCount count = first ? ChartCount::kFirst : ChartCount::kSecond;
-  if (page == 1) {
+  if (page == Page::kGroove) {
     // Errors as a percentage of the units checked, and the continuous errors.
     return std::make_shared<SampleBars>(std::move(results), r.atipSamples, true, count, colour,
                                         colours);
@@ -78,7 +78,7 @@ std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> resul
                                       ChartCount::kFirst, colour, colours);
 }
 
-TestControl::TestControl(std::array<PageViews, 3> views, QObject* parent)
+TestControl::TestControl(PerPage<PageViews> views, QObject* parent)
     : QObject(parent), views_(views) {
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &TestControl::Poll);
@@ -149,7 +149,7 @@ void TestControl::Poll() {
 
 // The transfer-rate curve always grows as it is measured; the scans' charts only when asked.
 bool TestControl::DrawsWhileRunning() const {
-  return choice_.realtimeChart || choice_.page == 2;
+  return choice_.realtimeChart || choice_.page == Page::kPerformance;
 }
 
 void TestControl::ShowFigures() {
@@ -169,7 +169,7 @@ void TestControl::AppendSamples(bool all) {
   const PageViews& views = views_[choice_.page];
   const auto& results = shown_[choice_.page];
   if (!results) return;
-  if (choice_.page == 2) {
+  if (choice_.page == Page::kPerformance) {
     if (all) drawnPoints_ = 0;
     std::vector<double> keys, values;
     for (const RatePoint& point : results->ratePoints.Snapshot(drawnPoints_)) {
@@ -198,9 +198,9 @@ void TestControl::AppendSamples(bool all) {
   views.chart2->SourceGrew();
 }
 
-void TestControl::Redraw(int page, bool first, const BarColours& colours) {
+void TestControl::Redraw(Page page, bool first, const BarColours& colours) {
   const auto& results = shown_[page];
-  if (page > 1 || !results || active_) return;
+  if (page == Page::kPerformance || !results || active_) return;
   TestChoice& c = shownChoice_[page];
   c.colours = colours;
   const bool sameSums = c.request.piSum == c.request.pifSum;
@@ -218,7 +218,7 @@ void TestControl::ShowResults(std::shared_ptr<const TestResults> results,
   AppendSamples(true);
 }
 
-void TestControl::DrawCharts(int page) {
+void TestControl::DrawCharts(Page page) {
   if (page != choice_.page) return;
   AppendSamples(true);
 }

@@ -13,7 +13,8 @@
 #include "engines/frame/test_results.h"
 #include "engines/results/chart_points.h"
 #include "engines/session/test_session.h"
-#include "ui/main/bar.h"
+#include "ui/charts/bar.h"
+#include "ui/main/pages/page.h"
 
 class QLabel;
 
@@ -33,7 +34,7 @@ struct BarColours {
 };
 
 struct TestChoice {
-  int page = 0;  // 0 error rate, 1 ATIP/ADIP, 2 performance
+  Page page = Page::kErrorRate;
   TestRequest request;
   bool realtimeChart = false;
   bool dvd = false;  // the disc the pages are set up for
@@ -50,7 +51,7 @@ struct PageViews {
 class TestControl : public QObject {
   Q_OBJECT
  public:
-  TestControl(std::array<PageViews, 3> views, QObject* parent = nullptr);
+  TestControl(PerPage<PageViews> views, QObject* parent = nullptr);
   ~TestControl() override;
 
   // Starts a test on `dev`. The page's last results stay until the test itself begins (a
@@ -61,17 +62,14 @@ class TestControl : public QObject {
   // From the start until the window has seen the end.
   bool Running() const { return active_; }
 
-  // The results a page shows (those of its last test that ran), or null (also for a page
-  // that does not exist).
-  std::shared_ptr<const TestResults> Results(int page) const {
-    return page >= 0 && page < static_cast<int>(shown_.size()) ? shown_[page] : nullptr;
-  }
+  // The results a page shows (those of its last test that ran), or null.
+  std::shared_ptr<const TestResults> Results(Page page) const { return shown_[page]; }
   // The last test: how it ended and what it ran over (valid after Finished).
   const TestOutcome& Outcome() const { return session_->Outcome(); }
   const std::optional<PreparedTest>& Prepared() const { return session_->Prepared(); }
   const TestChoice& Choice() const { return choice_; }
   // The choices of the test whose results a page shows.
-  const TestChoice& ShownChoice(int page) const { return shownChoice_[page]; }
+  const TestChoice& ShownChoice(Page page) const { return shownChoice_[page]; }
   // The last test got past its checks and ran (its page shows its results).
   bool Ran() const { return testing_; }
 
@@ -82,14 +80,14 @@ class TestControl : public QObject {
   void ShowResults(std::shared_ptr<const TestResults> results, const TestChoice& choice);
 
   // Draws a page's charts from its results (after a test without real-time charts).
-  void DrawCharts(int page);
+  void DrawCharts(Page page);
   // Rebuilds one chart of a scan page from its last results in new colours (first: chart 1).
-  void Redraw(int page, bool first, const BarColours& colours);
+  void Redraw(Page page, bool first, const BarColours& colours);
 
  Q_SIGNALS:
   void StatusText(const QString& text);
   // The checks before the test are over and the test itself runs: its page starts afresh.
-  void Testing(int page);
+  void Testing(Page page);
   void Finished();
 
  private:
@@ -108,25 +106,24 @@ class TestControl : public QObject {
     TestControl& control_;
   };
 
-  std::array<PageViews, 3> views_;
+  PerPage<PageViews> views_;
   AtapiDevice* device_ = nullptr;
   std::filesystem::path journalFolder_;
   PhaseWake wake_{*this};
   std::unique_ptr<TestSession> session_;
   TestChoice choice_;
-  std::array<TestChoice, 3> shownChoice_{};  // the test whose results each page shows
+  PerPage<TestChoice> shownChoice_;  // the test whose results each page shows
   bool active_ = false;
   bool testing_ = false;
-  std::array<std::shared_ptr<const TestResults>, 3> shown_{};
+  PerPage<std::shared_ptr<const TestResults>> shown_;
   std::array<uint32_t, kDisplayCount> writes_{};
   size_t drawnPoints_ = 0;       // rate points already on the performance chart
   bool readingSamples_ = false;  // the scan charts read the running test's samples
   QTimer poll_;
 };
 
-// The bars of chart 1 (`first`) or 2 of a scan page (0 error rate, 1 ATIP/ADIP), read from
-// the samples of `results`.
-std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, int page,
+// The bars of chart 1 (`first`) or 2 of a scan page, read from the samples of `results`.
+std::shared_ptr<const BarSource> BarsOf(std::shared_ptr<const TestResults> results, Page page,
                                         bool dvd, bool sameSums, const BarColours& colours,
                                         bool first);
 // 0x00BBGGRR as Qt's colour.

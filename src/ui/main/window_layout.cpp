@@ -1,5 +1,6 @@
-// Building the main window: menus, tool bar, the function pages with their charts, the settings
-// and status panes beside them, and the status bar. Layouts only: every size follows the font.
+// Building the main window: menus, tool bar, the page switch with each page's charts and its
+// settings and status panes beside them, and the status bar. Layouts only: every size follows
+// the font.
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -11,9 +12,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "ui/main/chart_view.h"
 #include "ui/main/column_font.h"
 #include "ui/main/main_window.h"
+#include "ui/main/pages/error_rate_page.h"
+#include "ui/main/pages/groove_page.h"
+#include "ui/main/pages/performance_page.h"
 
 namespace dorvex::ui {
 
@@ -25,14 +28,6 @@ QAction* Action(QObject* parent, const QString& name, const QString& text,
   action->setObjectName(name);
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   return action;
-}
-
-QWidget* ChartPage(const QString& name, std::initializer_list<ChartView*> charts) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  auto* layout = new QVBoxLayout(page);
-  for (ChartView* chart : charts) layout->addWidget(chart, 1);
-  return page;
 }
 
 }  // namespace
@@ -132,34 +127,80 @@ void MainWindow::BuildPages() {
   background->setObjectName("pnlBG");
   auto* layout = new QHBoxLayout(background);
 
-  charts_[0] = new ChartView("chBLER1", ChartView::Kind::kBars);
-  charts_[1] = new ChartView("chBLER2", ChartView::Kind::kBars);
-  charts_[2] = new ChartView("chATIP1", ChartView::Kind::kBars);
-  charts_[3] = new ChartView("chATIP2", ChartView::Kind::kBars);
-  charts_[4] = new ChartView("chPERF", ChartView::Kind::kLine);
+  frame_.settings = &settings_;
+  frame_.store = options_.store;
+  frame_.dialogs = &options_.dialogs;
+  frame_.status = [this](const QString& text) { ShowStatus(text); };
+  frame_.tell = [this](UserDialogs::Icon icon, const QString& text) { Tell(icon, text); };
+  frame_.show = [this](Page page) { ShowPage(page); };
+  frame_.starting = [this] { return starting_; };
+  frame_.start = [this](PerfTestKind kind) { StartTest(kind); };
+  frame_.measureSize = [this](Page page) { CheckDiscSize(page); };
+  frame_.overlaySavedScan = [this](Page page) { OverlaySavedScan(page); };
+  errorRate_ = new ErrorRatePage(frame_, this);
+  groove_ = new GroovePage(frame_, this);
+  performance_ = new PerformancePage(*errorRate_, *groove_, frame_, this);
+  pages_[Page::kErrorRate] = errorRate_;
+  pages_[Page::kGroove] = groove_;
+  pages_[Page::kPerformance] = performance_;
+
   functions_ = new QTabWidget(background);
   functions_->setObjectName("pgFun");
-  functions_->addTab(ChartPage("tabBLER", {charts_[0], charts_[1]}), "BLER");
-  functions_->addTab(ChartPage("tabATIP", {charts_[2], charts_[3]}), "ATER/ADER");
-  functions_->addTab(ChartPage("tabPERF", {charts_[4]}), "Performance");
-
-  settingsPanes_ = BuildSettingsPanes(background);
-  statusPanes_ = BuildStatusPanes(background);
+  settingsTabs_ = new QTabWidget(background);
+  settingsTabs_->setObjectName("pgSetting");
+  statusTabs_ = new QTabWidget(background);
+  statusTabs_->setObjectName("pgInfo");
+  for (const Page page : kPages) {
+    TestPage& p = PageAt(page);
+    functions_->addTab(p.ChartTab(), p.Title());
+    settingsTabs_->addTab(p.SettingsPane(), "Settings");
+    statusTabs_->addTab(p.StatusPane(), "Status");
+  }
   auto* side = new QVBoxLayout;
-  side->addWidget(settingsPanes_.tabs, 3);
-  side->addWidget(statusPanes_.tabs, 2);
+  side->addWidget(settingsTabs_, 3);
+  side->addWidget(statusTabs_, 2);
   layout->addWidget(functions_, 1);
   layout->addLayout(side, 0);
   setCentralWidget(background);
 
-  // Of the settings and status pages only the one of the active function page shows.
-  connect(functions_, &QTabWidget::currentChanged, this, [this](int index) {
-    for (QTabWidget* tabs : {settingsPanes_.tabs, statusPanes_.tabs}) {
-      for (int i = 0; i < tabs->count(); ++i) tabs->setTabVisible(i, i == index);
-      tabs->setCurrentIndex(index);
+  // Of the settings and status panes only the shown page's show.
+  connect(functions_, &QTabWidget::currentChanged, this, [this] {
+    const Page shown = ShownPage();
+    for (const Page page : kPages) {
+      const TestPage& p = PageAt(page);
+      for (const auto& [tabs, pane] :
+           {std::pair{settingsTabs_, p.SettingsPane()}, std::pair{statusTabs_, p.StatusPane()}}) {
+        tabs->setTabVisible(tabs->indexOf(pane), page == shown);
+        if (page == shown) tabs->setCurrentWidget(pane);
+      }
     }
   });
-  Q_EMIT functions_->currentChanged(0);
+  Q_EMIT functions_->currentChanged(functions_->currentIndex());
+  connect(combine_, &QAction::triggered, this, &MainWindow::CombineCharts);
+  connect(split_, &QAction::triggered, this, &MainWindow::SplitCharts);
+}
+
+Page MainWindow::ShownPage() const {
+  for (const Page page : kPages) {
+    if (functions_->currentWidget() == PageAt(page).ChartTab()) return page;
+  }
+  return Page::kErrorRate;
+}
+
+void MainWindow::ShowPage(Page page) {
+  functions_->setCurrentWidget(PageAt(page).ChartTab());
+}
+
+void MainWindow::ShowPage(int number) {
+  if (const auto page = PageOfNumber(number)) ShowPage(*page);
+}
+
+void MainWindow::CombineCharts() {
+  PageAt(ShownPage()).CombineCharts();
+}
+
+void MainWindow::SplitCharts() {
+  PageAt(ShownPage()).SplitCharts();
 }
 
 void MainWindow::BuildStatusBar() {

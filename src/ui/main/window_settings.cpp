@@ -40,8 +40,9 @@ class Writer {
 
 }  // namespace
 
-std::string SpeedKey(int page, bool cdList) {
-  return std::string(page == 0 ? "BLER" : "ATIP") + (cdList ? "_SPEED_CD" : "_SPEED_DVD");
+std::string SpeedKey(Page page, bool cdList) {
+  return std::string(page == Page::kErrorRate ? "BLER" : "ATIP") +
+         (cdList ? "_SPEED_CD" : "_SPEED_DVD");
 }
 
 int32_t LoadTransportSetting(SettingsStore& store) {
@@ -53,10 +54,10 @@ WindowSettings LoadWindowSettings(SettingsStore& store) {
   WindowSettings s;
   s.spti = r.Int("SPTI", 0);
   s.lastDrive = r.Int("LAST_DRIVE", 0);
-  s.blerSpeedCd = r.Int(SpeedKey(0, true), 0);
-  s.blerSpeedDvd = r.Int(SpeedKey(0, false), 0);
-  s.atipSpeedCd = r.Int(SpeedKey(1, true), 0);
-  s.atipSpeedDvd = r.Int(SpeedKey(1, false), 0);
+  s.blerSpeedCd = r.Int(SpeedKey(Page::kErrorRate, true), 0);
+  s.blerSpeedDvd = r.Int(SpeedKey(Page::kErrorRate, false), 0);
+  s.atipSpeedCd = r.Int(SpeedKey(Page::kGroove, true), 0);
+  s.atipSpeedDvd = r.Int(SpeedKey(Page::kGroove, false), 0);
   s.blerErrorValue = r.Int("BLER_ERROR_VALUE", 1);
   s.blerErrorColor = r.Colour("BLER_ERROR_COLOR", 0x8000);
   s.bler1Color = r.Colour("BLER1_COLOR", 0xff0000);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "system/settings_store.h"
+#include "ui/main/pages/page.h"
 
 // The main window's stored choices: every named value, its default, and how it is read back.
 // A value that is missing or cannot be read takes its default.
@@ -47,7 +48,7 @@ WindowSettings LoadWindowSettings(SettingsStore& store);
 // Writes every value but the four speed indexes (those are written when they change).
 void SaveWindowSettings(SettingsStore& store, const WindowSettings& settings);
 
-// The key of a speed list's index: page 0 or 1, the CD or the DVD list.
-std::string SpeedKey(int page, bool cdList);
+// The key of a scan page's speed list index, of the CD or the DVD list.
+std::string SpeedKey(Page page, bool cdList);
 
 }  // namespace dorvex::ui

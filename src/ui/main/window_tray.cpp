@@ -16,11 +16,6 @@ namespace dorvex::ui {
 namespace {
 
 constexpr int kUpdateTrayMs = 1000;
-const char* const kProgressTitles[3] = {"Dorvex2 - Scanning BLER (",
-                                        "Dorvex2 - Scanning ATIP/ADIP (",
-                                        "Dorvex2 - Testing Performance ("};
-const char* const kTestNames[3] = {"The error-rate scan", "The ATIP/ADIP scan",
-                                   "The performance test"};
 
 }  // namespace
 
@@ -70,9 +65,8 @@ void MainWindow::RestoreFromTray() {
 
 void MainWindow::UpdateTray() {
   if (!control_->Running()) return;
-  const int page = control_->Choice().page;
-  const QLabel* progress = page < 2 ? statusPanes_.scan[page].progress : statusPanes_.progress2;
-  const QString title = kProgressTitles[page] + progress->text() + " %)";
+  const TestPage& page = PageAt(control_->Choice().page);
+  const QString title = page.ProgressTitle() + page.ProgressText() + " %)";
   setWindowTitle(title);
   if (tray_ != nullptr) tray_->setToolTip(title);
 }
@@ -83,10 +77,10 @@ void MainWindow::ShowIdleTitle() {
   if (tray_ != nullptr) tray_->setToolTip(idleTitle_);
 }
 
-void MainWindow::TestEndNotice(int page) {
+void MainWindow::TestEndNotice(Page page) {
   // A long test that ended while the user looked elsewhere is worth a word.
   if (testClock_.isValid() && testClock_.elapsed() >= options_.longTestMs && !isActiveWindow()) {
-    const QString text = QString(kTestNames[page]) + " has ended: " + panels_[0]->text();
+    const QString text = PageAt(page).TestName() + " has ended: " + panels_[0]->text();
     if (options_.dialogs.notify) {
       options_.dialogs.notify(text);
     } else if (tray_ != nullptr && tray_->isVisible()) {

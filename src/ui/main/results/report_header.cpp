@@ -20,16 +20,16 @@ std::string ReportDiscLine(const std::string& kindName, const std::string& descr
   return TrimSpaces(kindName) + " , " + description;
 }
 
-std::vector<std::string> ReportHeaderLines(int page, const ReportFacts& f) {
+std::vector<std::string> ReportHeaderLines(Page page, const ReportFacts& f) {
   std::vector<std::string> lines{"Model : " + TrimSpaces(f.model), "Disc : " + f.disc,
                                  "Speed : " + f.speed};
-  if (page != 0 && page != 1) return lines;
+  if (page == Page::kPerformance) return lines;
   const std::string msfRange = "Scanned range : " + f.start.minute + ":" + f.start.second + ":" +
                                f.start.frame + " (" + f.lbaStart + ") - " + f.position;
   const std::string lbaRange = "Scanned range : " + f.lbaStart + " - " + f.position;
   if (!f.dvd) {
     lines.push_back(msfRange);
-  } else if (page == 1) {
+  } else if (page == Page::kGroove) {
     lines.push_back(lbaRange);
   } else {
     lines.push_back("ECC blocks sum (PI/PIF) : " + f.piSum + "/" + f.poSum);
@@ -37,7 +37,7 @@ std::vector<std::string> ReportHeaderLines(int page, const ReportFacts& f) {
     lines.push_back("Sampling count : " + std::to_string(f.samplingCount));
   }
   for (const SummaryTexts& row : f.rows) lines.push_back(ReportSummaryLine(row));
-  if (page == 0) lines.insert(lines.end(), f.verdict.begin(), f.verdict.end());
+  if (page == Page::kErrorRate) lines.insert(lines.end(), f.verdict.begin(), f.verdict.end());
   return lines;
 }
 

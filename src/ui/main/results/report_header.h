@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/main/pages/page.h"
 #include "ui/main/range_form.h"
 
 // The numbered lines of a report image's header, from the texts the window shows. No Qt.
@@ -32,8 +33,9 @@ struct ReportFacts {
 };
 
 // The lines below the caption, in order: model, disc, speed, then for the scan pages the range
-// (and the DVD sums and sampling count on page 0) and the two summary lines, and the verdict.
-std::vector<std::string> ReportHeaderLines(int page, const ReportFacts& facts);
+// (and the DVD sums and sampling count of an error-rate scan) and the two summary lines, and the
+// verdict.
+std::vector<std::string> ReportHeaderLines(Page page, const ReportFacts& facts);
 
 // "C1 Max= 12 , Average= 1.20 , Total= 300".
 std::string ReportSummaryLine(const SummaryTexts& row);

@@ -28,17 +28,21 @@ constexpr TypeEntry kTypes[] = {
 
 }  // namespace
 
-std::vector<SaveType> SaveTypesOf(int page) {
+std::vector<SaveType> SaveTypesOf(Page page) {
   switch (page) {
-    case 0:
+    case Page::kErrorRate:
       return {SaveType::kPng, SaveType::kBmp, SaveType::kJpeg, SaveType::kCsv, SaveType::kRaw};
-    case 1:
+    case Page::kGroove:
       return {SaveType::kPng, SaveType::kBmp, SaveType::kJpeg, SaveType::kCsv};
-    case 2:
-      return {SaveType::kPng, SaveType::kBmp, SaveType::kJpeg};
-    default:
-      return {};
+    case Page::kPerformance:
+      break;
   }
+  return {SaveType::kPng, SaveType::kBmp, SaveType::kJpeg};
+}
+
+std::vector<SaveType> SaveTypesOf(int pageNumber) {
+  const std::optional<Page> page = PageOfNumber(pageNumber);
+  return page ? SaveTypesOf(*page) : std::vector<SaveType>{};
 }
 
 std::string SaveTypeFilter(SaveType type) {

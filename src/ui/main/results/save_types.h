@@ -4,15 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "ui/main/pages/page.h"
+
 // What "Save test result" offers after each test, and the file names it writes. No Qt.
 namespace dorvex::ui {
 
 // The save dialog's types, numbered as its list shows them.
 enum class SaveType { kPng = 1, kBmp, kJpeg, kCsv, kRaw };
 
-// The types after a test of a page (0 error rate, 1 ATIP/ADIP, 2 performance); none for any
-// other page (no test yet).
-std::vector<SaveType> SaveTypesOf(int page);
+// The types after a test of a page.
+std::vector<SaveType> SaveTypesOf(Page page);
+// The same for a last test page given as its number; none for a number of no page (no test yet).
+std::vector<SaveType> SaveTypesOf(int pageNumber);
 // "Portable Network Graphics(*.png)" and the like.
 std::string SaveTypeFilter(SaveType type);
 // "png", "bmp", "jpg", "csv", "raw".

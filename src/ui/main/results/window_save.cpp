@@ -3,19 +3,13 @@
 // temporary name first, so a failed save leaves what was there before and says why.
 #include <QComboBox>
 #include <QDateTime>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
 
 #include "drive/identify/disc_kind.h"
-#include "engines/results/atip_csv.h"
 #include "engines/results/result_files.h"
-#include "engines/results/verdict.h"
-#include "ui/main/chart_view.h"
 #include "ui/main/main_window.h"
-#include "ui/main/range_group.h"
 #include "ui/main/results/report_header.h"
 #include "ui/main/results/report_image.h"
 #include "ui/main/results/save_types.h"
@@ -24,25 +18,16 @@ namespace dorvex::ui {
 
 namespace {
 
-std::string Text(const QLabel* label) {
-  return label->text().toStdString();
-}
-
 QString ShownName(const std::filesystem::path& file) {
   return QString::fromStdString(file.string());
 }
 
 }  // namespace
 
-ErrorRateLayout MainWindow::ShownLayout() const {
-  const TestChoice& c = control_->ShownChoice(0);
-  return {c.dvd, c.request.piSum == c.request.pifSum};
-}
-
 void MainWindow::SaveResult() {
-  const int page = lastTestPage_;
+  if (!lastTestPage_ || control_->Running()) return;
+  const Page page = *lastTestPage_;
   const std::vector<SaveType> types = SaveTypesOf(page);
-  if (types.empty() || control_->Running()) return;
   QStringList filters;
   for (SaveType type : types) filters << QString::fromStdString(SaveTypeFilter(type));
   const auto choice = options_.dialogs.pickSaveFile(filters);
@@ -53,9 +38,7 @@ void MainWindow::SaveResult() {
       WithTypeSuffix(std::filesystem::path(choice->file.toStdString()), type);
 
   // Every file the save writes (a DVD scan with separate sums writes two) is asked about.
-  const std::vector<std::filesystem::path> files = type == SaveType::kCsv && page == 0
-                                                       ? ErrorRateCsvFiles(ShownLayout(), file)
-                                                       : std::vector<std::filesystem::path>{file};
+  const std::vector<std::filesystem::path> files = PageAt(page).FilesOf(type, file);
   QStringList existing;
   for (const auto& f : files) {
     std::error_code ignored;
@@ -86,7 +69,7 @@ void MainWindow::SaveResult() {
   ShowStatus("Saved " + ShownName(file.filename()));
 }
 
-FileResult MainWindow::WriteResult(int page, SaveType type, const std::filesystem::path& file) {
+FileResult MainWindow::WriteResult(Page page, SaveType type, const std::filesystem::path& file) {
   if (IsImageType(type)) {
     QString error;
     const auto bytes = EncodeReport(ReportImage(page), type, error);
@@ -95,23 +78,10 @@ FileResult MainWindow::WriteResult(int page, SaveType type, const std::filesyste
     }
     return WriteFileAtomically(file, bytes->toStdString());
   }
-  const auto results = control_->Results(page);
-  if (!results) return {false, "There are no results of this test to save."};
-  if (page == 1) return SaveAtipCsv(*results, file);
-  const ErrorRateLayout layout = ShownLayout();
-  if (type == SaveType::kCsv) return SaveErrorRateCsv(*results, layout, file);
-  // The settings as the controls show them now.
-  const RangeBoxes boxes = settingsPanes_.range0->Boxes();
-  const RawSettings settings{settingsPanes_.speed0->currentText().toStdString(),
-                             settingsPanes_.piSum0->text().toStdString(),
-                             settingsPanes_.poSum0->text().toStdString(), boxes.lbaStart,
-                             boxes.lbaEnd};
-  const TestChoice& c = control_->ShownChoice(0);
-  const Verdict verdict = JudgeErrorRate(*results, layout, c.request.piSum, c.request.pifSum);
-  return SaveErrorRateRaw(*results, layout, settings, file, &verdict);
+  return PageAt(page).WriteData(type, file);
 }
 
-std::vector<std::string> MainWindow::ReportLines(int page) {
+std::vector<std::string> MainWindow::ReportLines(Page page) {
   ReportFacts f;
   f.model = drives_->currentText().toStdString();
   // The disc as the disc watcher last saw it (the drive is not asked here: a save never waits
@@ -119,52 +89,27 @@ std::vector<std::string> MainWindow::ReportLines(int page) {
   const DiscSetup disc = discSetUp_ ? disc_ : NoDiscSetup();
   f.disc = ReportDiscLine(DiscKindName(disc.kind), disc.description);
   f.dvd = disc.isDvd;
-  f.speed =
-      (page == 0 ? settingsPanes_.speed0 : settingsPanes_.speed1)->currentText().toStdString();
-  if (page == 0 || page == 1) {
-    const RangeBoxes boxes = (page == 0 ? settingsPanes_.range0 : settingsPanes_.range1)->Boxes();
-    f.start = boxes.start;
-    f.lbaStart = boxes.lbaStart;
-    const ScanStatusLabels& l = statusPanes_.scan[page];
-    f.position = Text(l.position);
-    f.piSum = settingsPanes_.piSum0->text().toStdString();
-    f.poSum = settingsPanes_.poSum0->text().toStdString();
-    f.rows = {SummaryTexts{Text(l.row1), Text(l.cur1), Text(l.avg1), Text(l.tot1)},
-              SummaryTexts{Text(l.row2), Text(l.cur2), Text(l.avg2), Text(l.tot2)}};
-    const auto results = control_->Results(page);
-    if (results) f.samplingCount = results->samplingCount.load();
-    if (page == 0 && results) {
-      const TestChoice& c = control_->ShownChoice(0);
-      const Verdict verdict =
-          JudgeErrorRate(*results, ShownLayout(), c.request.piSum, c.request.pifSum);
-      f.verdict = VerdictLines(verdict);
-    }
-  }
+  PageAt(page).AddReportFacts(f);
   return ReportHeaderLines(page, f);
 }
 
-std::vector<ReportChart> MainWindow::ReportCharts(int page) {
+std::vector<std::string> MainWindow::ReportLines(int number) {
+  const auto page = PageOfNumber(number);
+  return page ? ReportLines(*page) : std::vector<std::string>{};
+}
+
+std::vector<ReportChart> MainWindow::ReportCharts(Page page) {
   // A page not shown has no up-to-date layout: it is laid out as the shown one is.
   QWidget* shown = functions_->currentWidget();
-  QWidget* target = functions_->widget(page);
-  if (target != shown && target != nullptr && shown != nullptr) {
+  QWidget* target = PageAt(page).ChartTab();
+  if (target != shown && shown != nullptr) {
     target->setGeometry(shown->geometry());
     if (target->layout() != nullptr) target->layout()->activate();
   }
-  std::vector<ReportChart> charts;
-  if (page == 2) {
-    charts.push_back({charts_[4]->Plot(), charts_[4]->size()});
-    return charts;
-  }
-  ChartView* upper = charts_[page * 2];
-  ChartView* lower = charts_[page * 2 + 1];
-  charts.push_back({upper->Plot(), upper->size()});
-  // Combined charts show both series in the upper chart alone.
-  if (!lower->isHidden()) charts.push_back({lower->Plot(), lower->size()});
-  return charts;
+  return PageAt(page).ReportCharts();
 }
 
-QImage MainWindow::ReportImage(int page) {
+QImage MainWindow::ReportImage(Page page) {
   ReportContent content;
   content.caption = idleTitle_;
   const QLocale locale;
@@ -176,6 +121,11 @@ QImage MainWindow::ReportImage(int page) {
   }
   content.charts = ReportCharts(page);
   return ComposeReport(content);
+}
+
+QImage MainWindow::ReportImage(int number) {
+  const auto page = PageOfNumber(number);
+  return page ? ReportImage(*page) : QImage();
 }
 
 }  // namespace dorvex::ui

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/main/bar.h"
+#include "ui/charts/bar.h"
 
 namespace dorvex::ui {
 

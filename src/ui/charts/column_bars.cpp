@@ -1,4 +1,4 @@
-#include "ui/main/column_bars.h"
+#include "ui/charts/column_bars.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "ui/main/chart_ticker.h"
+#include "ui/charts/chart_ticker.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/main/bar.h"
+#include "ui/charts/bar.h"
 
 class QCustomPlot;
 class QCPGraph;

@@ -1,4 +1,4 @@
-#include "ui/main/chart_view.h"
+#include "ui/charts/chart_view.h"
 
 #include <qcustomplot.h>
 
@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/main/chart_ticker.h"
-#include "ui/main/column_bars.h"
+#include "ui/charts/chart_ticker.h"
+#include "ui/charts/column_bars.h"
 
 namespace dorvex::ui {
 
