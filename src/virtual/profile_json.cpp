@@ -16,7 +16,9 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "system/file_flags.h"
 #include "system/text.h"
@@ -161,9 +163,9 @@ Msf Time(const Json& v, const std::string& where) {
 }
 
 // A value that is either a name from a list or a number up to max.
-template <size_t N>
-uint8_t NamedNumber(const Json& v, const std::string& where,
-                    const std::pair<const char*, uint8_t> (&names)[N], uint8_t max) {
+using Names = std::span<const std::pair<const char*, uint8_t>>;
+
+uint8_t NamedNumber(const Json& v, const std::string& where, Names names, uint8_t max) {
   if (v.is_string()) {
     for (const auto& [name, value] : names) {
       if (v.get<std::string>() == name) return value;
@@ -175,19 +177,42 @@ uint8_t NamedNumber(const Json& v, const std::string& where,
   return U8(v, where, max);
 }
 
-constexpr std::pair<const char*, uint8_t> kBookTypes[] = {
-    {"dvd-rom", 0}, {"dvd-ram", 1}, {"dvd-r", 2},    {"dvd-rw", 3},
-    {"dvd+rw", 9},  {"dvd+r", 10},  {"dvd+r-dl", 14}};
 constexpr std::pair<const char*, uint8_t> kProtections[] = {{"none", 0}, {"css", 1}, {"cprm", 2}};
 constexpr std::pair<const char*, uint8_t> kTrackModes[] = {
     {"audio", 0}, {"mode1", 1}, {"mode2", 2}, {"mode2-form1", 3}, {"mode2-form2", 4}};
 constexpr std::pair<const char*, uint8_t> kDefectKinds[] = {
     {"unreadable", 0}, {"servo", 1},       {"skip-back", 2}, {"jump", 3},
     {"spike", 4},      {"atip-errors", 5}, {"skip", 6}};
-// In the order of Media.
-constexpr std::pair<const char*, uint8_t> kMediaNames[] = {
-    {"cd-rom", 0}, {"cd-r", 1},  {"cd-rw", 2},  {"dvd-rom", 3},  {"dvd-r", 4},
-    {"dvd-rw", 5}, {"dvd+r", 6}, {"dvd+rw", 7}, {"dvd+r-dl", 8}, {"dvd-ram", 9}};
+
+// The kinds of media by name, in the order of Media.
+const std::vector<std::pair<const char*, uint8_t>>& MediaNames() {
+  static const auto names = [] {
+    std::vector<std::pair<const char*, uint8_t>> list;
+    for (const MediaTraits& t : kMediaTraits) {
+      list.emplace_back(t.name.data(), static_cast<uint8_t>(Index(t.media)));
+    }
+    return list;
+  }();
+  return names;
+}
+
+// The book types of the DVD kinds by their names, lowest first.
+const std::vector<std::pair<const char*, uint8_t>>& BookTypeNames() {
+  static const auto names = [] {
+    std::vector<std::pair<const char*, uint8_t>> list;
+    for (const MediaTraits& t : kMediaTraits) {
+      if (IsDvd(t.media)) list.emplace_back(t.name.data(), t.physical.bookType);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    return list;
+  }();
+  return names;
+}
+
+Media MediaName(const Json& v, const std::string& where) {
+  return static_cast<Media>(NamedNumber(v, where, MediaNames(), kMediaCount - 1));
+}
 constexpr std::pair<const char*, uint8_t> kMediaClasses[] = {
     {"cd-r", 1},  {"cd-rw", 2},  {"ls-cdr", 3},  {"us-rw", 4},
     {"hs-rw", 5}, {"dvd+r", 10}, {"dvd+rw", 11}, {"dvd-r", 12}};
@@ -352,21 +377,18 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
     d.description = Text(v["description"], At(where, "description"), 200);
   if (v.contains("capacity")) d.capacity = U32(v["capacity"], At(where, "capacity"));
   if (v.contains("atip")) {
-    if (!(d.media == Media::CdR || d.media == Media::CdRw)) {
+    if (Traits(d.media).groove != Groove::Atip) {
       Fail(At(where, "atip"), "only CD-R and CD-RW discs have ATIP");
     }
     ReadAtip(v["atip"], At(where, "atip"), d);
   }
   if (v.contains("mediaId")) {
-    const bool plus =
-        d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw || d.media == Media::DvdPlusRDl;
-    const bool minus = d.media == Media::DvdMinusR || d.media == Media::DvdMinusRw;
-    if (!plus && !minus) Fail(At(where, "mediaId"), "only DVD±R/RW discs carry a media id");
-    d.mediaId = Text(v["mediaId"], At(where, "mediaId"), plus ? 8 : 12);
+    const size_t length = Traits(d.media).mediaIdLength;
+    if (length == 0) Fail(At(where, "mediaId"), "only DVD±R/RW discs carry a media id");
+    d.mediaId = Text(v["mediaId"], At(where, "mediaId"), length);
   }
   if (v.contains("mediaType")) {
-    if (!(d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw ||
-          d.media == Media::DvdPlusRDl)) {
+    if (!IsDvdPlus(d.media)) {
       Fail(At(where, "mediaType"), "only DVD+R/+RW discs carry a media type id");
     }
     d.mediaType = Text(v["mediaType"], At(where, "mediaType"), 3);
@@ -389,7 +411,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
       d.oppositeTrackPath = path == "otp";
     }
     if (v.contains("bookType"))
-      d.physical.bookType = NamedNumber(v["bookType"], At(where, "bookType"), kBookTypes, 15);
+      d.physical.bookType = NamedNumber(v["bookType"], At(where, "bookType"), BookTypeNames(), 15);
     if (v.contains("bookVersion"))
       d.physical.partVersion = U8(v["bookVersion"], At(where, "bookVersion"), 15);
     if (v.contains("regionMask")) d.regionMask = U8(v["regionMask"], At(where, "regionMask"));
@@ -407,12 +429,13 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   if (d.layers == 1) d.layer0Size = 0;
 
   if (v.contains("formatted")) {
-    if (!(d.media == Media::DvdPlusRw || d.media == Media::DvdMinusRw ||
-          d.media == Media::DvdRam)) {
+    if (!Formattable(d.media)) {
       Fail(At(where, "formatted"), "only DVD+RW, DVD-RW and DVD-RAM discs are formatted");
     }
     d.formatted = Flag(v["formatted"], At(where, "formatted"));
-    if (d.media == Media::DvdMinusRw) d.restrictedOverwrite = d.formatted;
+    if (Traits(d.media).recording == Recording::SequentialOrOverwrite) {
+      d.restrictedOverwrite = d.formatted;
+    }
   }
   if (v.contains("sessions")) {
     d.sessions = ReadSessions(v["sessions"], At(where, "sessions"), d);
@@ -421,7 +444,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
     // A formatted disc is one track over the whole (perhaps changed) capacity.
     Track t;
     t.length = d.Capacity();
-    t.packetSize = d.media == Media::DvdMinusRw ? 16 : 0;
+    t.packetSize = Traits(d.media).packetSize;
     d.sessions = {Session{{t}, true}};
     d.finalized = true;
   } else if (v.contains("formatted") && !d.formatted) {
@@ -484,8 +507,7 @@ void ReadSpeeds(const Json& v, const std::string& where, DriveModel& d) {
   RequireObject(v, where);
   for (auto it = v.begin(); it != v.end(); ++it) {
     const std::string here = At(where, it.key());
-    const Media media =
-        static_cast<Media>(NamedNumber(Json(it.key()), here, kMediaNames, kMediaCount - 1));
+    const Media media = MediaName(Json(it.key()), here);
     RequireObject(*it, here);
     CheckKeys(*it, here, {"read", "write"});
     SpeedTable& table = d.speeds[Index(media)];
