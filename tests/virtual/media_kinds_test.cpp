@@ -75,6 +75,15 @@ TEST(MediaKinds, FamilyDecidesWhatTheDriveAnswers) {
   }
 }
 
+// A drive's profile list is named by media and answered highest number first.
+TEST(MediaKinds, ProfileListsNameMedia) {
+  TestDrive d(FromJson(R"({"drive": {"profiles": ["cd-r", "dvd-rw", "dvd+r"]}})"));
+  d.In({0x46, 2, 0, 0, 0, 0, 0, 0, 255}, 255);
+  ASSERT_EQ(d.Byte(11), 16);  // four profile descriptors
+  const uint16_t want[] = {0x1B, 0x14, 0x13, 0x09};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(d.Be16(12 + 4 * i), want[i]) << i;
+}
+
 TEST(MediaKinds, ADiscStartsFromAProfileOrAKindNotBoth) {
   std::string error;
   EXPECT_FALSE(
