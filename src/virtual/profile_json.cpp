@@ -245,6 +245,7 @@ const std::vector<std::pair<const char*, uint8_t>>& BookTypeNames() {
 Media MediaName(const Json& v, const std::string& where) {
   return static_cast<Media>(NamedNumber(v, where, MediaNames(), kMediaCount - 1));
 }
+
 constexpr std::pair<const char*, uint8_t> kMediaClasses[] = {
     {"cd-r", 1},  {"cd-rw", 2},  {"ls-cdr", 3},  {"us-rw", 4},
     {"hs-rw", 5}, {"dvd+r", 10}, {"dvd+rw", 11}, {"dvd-r", 12}};
