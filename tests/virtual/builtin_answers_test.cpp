@@ -24,7 +24,7 @@ namespace {
 
 struct Step {
   std::vector<uint8_t> cdb;
-  uint32_t length = 0;  // data in; 0: none
+  uint32_t length = 0;   // data in; 0: none
   double waitFirst = 0;  // drive time let pass before it (seconds), for the pick-up to play
 };
 
