@@ -141,6 +141,10 @@ constexpr bool IsDvdMinus(Media m) {
 constexpr bool IsWriteOnce(Media m) {
   return Traits(m).recording == Recording::Sequential && !Traits(m).erasable;
 }
+// DVD+R of one or two layers: its tracks are fragments it closes or finalizes.
+constexpr bool IsDvdPlusWriteOnce(Media m) {
+  return IsDvdPlus(m) && IsWriteOnce(m);
+}
 constexpr bool IsErasable(Media m) {
   return Traits(m).erasable;
 }

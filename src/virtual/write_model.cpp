@@ -226,7 +226,7 @@ void Record(DriveCore& d, Disc& disc, const PageFields& page, uint32_t lba, uint
   if (disc.sessions.empty()) {
     if (IsCd(disc.media)) disc.cdDiscType = page.sessionFormat;
     // The lead-in of a DVD+R takes the book type the drive is set to write.
-    if (IsDvdPlus(disc.media) && IsWriteOnce(disc.media)) {
+    if (IsDvdPlusWriteOnce(disc.media)) {
       const uint8_t own = Traits(disc.media).physical.bookType;
       disc.physical.bookType = d.State().booktypeSetting == 1 ? 0 : own;
     }
