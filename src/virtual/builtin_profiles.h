@@ -27,4 +27,12 @@ const DiscProfile* FindDiscProfile(std::string_view name);
 std::string DriveModelNames();
 std::string DiscProfileNames();
 
+// Drive models and disc profiles from JSON text: lists of {"name", "drive"} and {"name",
+// "disc"} (a disc of null with a "description": no disc), each drive and disc read as the
+// member of a profile file is, starting from nothing. A "model" or "profile" names one read
+// before it. False with the reason in `error` when the text is not understood.
+bool ParseProfileLibrary(std::string_view models, std::string_view discs,
+                         std::vector<DriveModel>& modelsOut, std::vector<DiscProfile>& discsOut,
+                         std::string& error);
+
 }  // namespace dorvex::vdrive

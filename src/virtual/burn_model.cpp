@@ -105,7 +105,7 @@ void ApplyBlank(Disc& disc) {
   disc.sessions.clear();
   disc.written.Clear();
   disc.finalized = false;
-  if (disc.media == Media::DvdMinusRw) {
+  if (Traits(disc.media).recording == Recording::SequentialOrOverwrite) {
     // A blanked DVD-RW is in sequential recording again.
     disc.restrictedOverwrite = false;
     disc.formatted = false;
@@ -117,9 +117,7 @@ Sense Blank(Command& c, bool immediate, uint8_t type) {
   DriveCore& d = c.drive;
   if (d.Model().writes == 0) return sense::kInvalidOpcode;
   Disc& disc = *d.MutableReadableDisc();
-  if (disc.media != Media::CdRw && disc.media != Media::DvdMinusRw) {
-    return sense::kCannotFormatIncompatible;
-  }
+  if (!Traits(disc.media).blankable) return sense::kCannotFormatIncompatible;
   if (!d.Model().Writes(disc.media)) return sense::kCannotFormatIncompatible;
   if (type > 1) return sense::kInvalidField;
   double seconds = kMinimalBlankSeconds;

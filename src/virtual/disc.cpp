@@ -16,40 +16,27 @@ constexpr uint32_t kDvdSessionGap = 0x3000;
 }  // namespace
 
 uint16_t Disc::Profile() const {
-  switch (media) {
-    case Media::CdRom:
-      return 0x08;
-    case Media::CdR:
-      return 0x09;
-    case Media::CdRw:
-      return 0x0A;
-    case Media::DvdRom:
-      return 0x10;
-    case Media::DvdMinusR:
-      return 0x11;
-    case Media::DvdMinusRw:
-      return restrictedOverwrite ? 0x13 : 0x14;
-    case Media::DvdPlusR:
-      return 0x1B;
-    case Media::DvdPlusRw:
-      return 0x1A;
-    case Media::DvdPlusRDl:
-      return 0x2B;
-    case Media::DvdRam:
-      return 0x12;
-  }
-  return 0;
+  const MediaTraits& t = Traits(media);
+  return restrictedOverwrite && t.overwriteProfile != 0 ? t.overwriteProfile : t.profile;
 }
 
 bool Disc::Sequential() const {
-  return IsWriteOnce(media) || media == Media::CdRw ||
-         (media == Media::DvdMinusRw && !restrictedOverwrite);
+  const Recording r = Traits(media).recording;
+  return r == Recording::Sequential ||
+         (r == Recording::SequentialOrOverwrite && !restrictedOverwrite);
 }
 
 bool Disc::RandomWritable() const {
-  return media == Media::DvdRam ||
-         (formatted &&
-          (media == Media::DvdPlusRw || (media == Media::DvdMinusRw && restrictedOverwrite)));
+  switch (Traits(media).recording) {
+    case Recording::Random:
+      return true;
+    case Recording::FormattedRandom:
+      return formatted;
+    case Recording::SequentialOrOverwrite:
+      return formatted && restrictedOverwrite;
+    default:
+      return false;
+  }
 }
 
 uint32_t Disc::RecordedEnd() const {
@@ -95,7 +82,7 @@ uint32_t Disc::FreeBlocks() const {
 }
 
 Disc::Status Disc::DiscStatus() const {
-  if (media == Media::DvdRam) return Status::Other;
+  if (Traits(media).recording == Recording::Random) return Status::Other;
   if (intermediate) return Status::Incomplete;
   if (RandomWritable()) return Status::Complete;
   if (sessions.empty()) return Status::Empty;
@@ -228,7 +215,7 @@ std::string CheckDisc(const Disc& disc) {
     }
   }
   if (tracks > 99) return "a disc holds at most 99 tracks";
-  if (disc.atip && !(disc.media == Media::CdR || disc.media == Media::CdRw)) {
+  if (disc.atip && Traits(disc.media).groove != Groove::Atip) {
     return "only CD-R and CD-RW discs have ATIP";
   }
   if (disc.layers < 1 || disc.layers > 2) return "a DVD has one or two layers";

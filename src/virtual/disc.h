@@ -45,18 +45,6 @@ struct Atip {
   std::optional<std::array<uint8_t, 3>> a1, a2, a3;  // additional information, when present
 };
 
-// The DVD physical format information of the lead-in (or the pre-groove of a blank disc).
-struct PhysicalFormat {
-  uint8_t bookType = 0;  // 0 DVD-ROM, 1 DVD-RAM, 2 DVD-R, 3 DVD-RW, 9 DVD+RW, 10 DVD+R, 14 DVD+R DL
-  uint8_t partVersion = 1;
-  uint8_t discSize = 0;          // 0: 120 mm
-  uint8_t maxRate = 15;          // 0: 2.52, 1: 5.04, 2: 10.08 Mbit/s, 15: not specified
-  uint8_t layerType = 1;         // bit 0 embossed, bit 1 recordable, bit 2 rewritable
-  uint8_t linearDensity = 0;     // 0: 0.267 um/bit, 1: 0.293, 4: 0.280-0.291, ...
-  uint8_t trackDensity = 0;      // 0: 0.74 um/track, 1: 0.80, 2: 0.615
-  uint32_t dataStart = 0x30000;  // physical sector number of the first data sector
-};
-
 // Spots where playback or the pre-groove misbehaves (used by the measuring models).
 enum class DefectKind : uint8_t { Unreadable, Servo, SkipBack, Jump, Spike, AtipErrors, Skip };
 struct Defect {

@@ -16,7 +16,9 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "system/file_flags.h"
 #include "system/text.h"
@@ -29,6 +31,36 @@ namespace dorvex::vdrive {
 namespace {
 
 using Json = nlohmann::json;
+
+// The drive models and disc profiles a profile starts from by name: the built-in ones, or
+// those read so far while the built-in ones themselves are read.
+struct Bases {
+  const std::vector<DriveModel>& models;
+  const std::vector<DiscProfile>& discs;
+
+  const DriveModel* FindModel(const std::string& name) const {
+    for (const DriveModel& d : models) {
+      if (d.name == name) return &d;
+    }
+    return nullptr;
+  }
+  const DiscProfile* FindDisc(const std::string& name) const {
+    for (const DiscProfile& p : discs) {
+      if (p.name == name) return &p;
+    }
+    return nullptr;
+  }
+  std::string ModelNames() const {
+    std::string names;
+    for (const DriveModel& d : models) names += (names.empty() ? "" : ", ") + d.name;
+    return names;
+  }
+  std::string DiscNames() const {
+    std::string names;
+    for (const DiscProfile& p : discs) names += (names.empty() ? "" : ", ") + p.name;
+    return names;
+  }
+};
 
 // Thrown inside this file only: the first problem found, with where it is.
 struct ProfileError {
@@ -161,9 +193,9 @@ Msf Time(const Json& v, const std::string& where) {
 }
 
 // A value that is either a name from a list or a number up to max.
-template <size_t N>
-uint8_t NamedNumber(const Json& v, const std::string& where,
-                    const std::pair<const char*, uint8_t> (&names)[N], uint8_t max) {
+using Names = std::span<const std::pair<const char*, uint8_t>>;
+
+uint8_t NamedNumber(const Json& v, const std::string& where, Names names, uint8_t max) {
   if (v.is_string()) {
     for (const auto& [name, value] : names) {
       if (v.get<std::string>() == name) return value;
@@ -175,19 +207,45 @@ uint8_t NamedNumber(const Json& v, const std::string& where,
   return U8(v, where, max);
 }
 
-constexpr std::pair<const char*, uint8_t> kBookTypes[] = {
-    {"dvd-rom", 0}, {"dvd-ram", 1}, {"dvd-r", 2},    {"dvd-rw", 3},
-    {"dvd+rw", 9},  {"dvd+r", 10},  {"dvd+r-dl", 14}};
 constexpr std::pair<const char*, uint8_t> kProtections[] = {{"none", 0}, {"css", 1}, {"cprm", 2}};
+constexpr std::pair<const char*, uint8_t> kCdDiscTypes[] = {
+    {"cd-rom", 0x00}, {"cd-i", 0x10}, {"cd-rom-xa", 0x20}};
 constexpr std::pair<const char*, uint8_t> kTrackModes[] = {
     {"audio", 0}, {"mode1", 1}, {"mode2", 2}, {"mode2-form1", 3}, {"mode2-form2", 4}};
 constexpr std::pair<const char*, uint8_t> kDefectKinds[] = {
     {"unreadable", 0}, {"servo", 1},       {"skip-back", 2}, {"jump", 3},
     {"spike", 4},      {"atip-errors", 5}, {"skip", 6}};
-// In the order of Media.
-constexpr std::pair<const char*, uint8_t> kMediaNames[] = {
-    {"cd-rom", 0}, {"cd-r", 1},  {"cd-rw", 2},  {"dvd-rom", 3},  {"dvd-r", 4},
-    {"dvd-rw", 5}, {"dvd+r", 6}, {"dvd+rw", 7}, {"dvd+r-dl", 8}, {"dvd-ram", 9}};
+
+// The kinds of media by name, in the order of Media.
+const std::vector<std::pair<const char*, uint8_t>>& MediaNames() {
+  static const auto names = [] {
+    std::vector<std::pair<const char*, uint8_t>> list;
+    for (const MediaTraits& t : kMediaTraits) {
+      list.emplace_back(t.name.data(), static_cast<uint8_t>(Index(t.media)));
+    }
+    return list;
+  }();
+  return names;
+}
+
+// The book types of the DVD kinds by their names, lowest first.
+const std::vector<std::pair<const char*, uint8_t>>& BookTypeNames() {
+  static const auto names = [] {
+    std::vector<std::pair<const char*, uint8_t>> list;
+    for (const MediaTraits& t : kMediaTraits) {
+      if (IsDvd(t.media)) list.emplace_back(t.name.data(), t.physical.bookType);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    return list;
+  }();
+  return names;
+}
+
+Media MediaName(const Json& v, const std::string& where) {
+  return static_cast<Media>(NamedNumber(v, where, MediaNames(), kMediaCount - 1));
+}
+
 constexpr std::pair<const char*, uint8_t> kMediaClasses[] = {
     {"cd-r", 1},  {"cd-rw", 2},  {"ls-cdr", 3},  {"us-rw", 4},
     {"hs-rw", 5}, {"dvd+r", 10}, {"dvd+rw", 11}, {"dvd-r", 12}};
@@ -260,7 +318,8 @@ void ReadAtip(const Json& v, const std::string& where, Disc& disc) {
     return;
   }
   RequireObject(v, where);
-  CheckKeys(v, where, {"leadIn", "leadOut", "subType", "writePower", "referenceSpeed"});
+  CheckKeys(v, where,
+            {"leadIn", "leadOut", "subType", "writePower", "referenceSpeed", "a1", "a2", "a3"});
   Atip atip = disc.atip.value_or(Atip{});
   if (!disc.atip && !(v.contains("leadIn") && v.contains("leadOut"))) {
     Fail(where, "a disc without ATIP needs both leadIn and leadOut");
@@ -271,6 +330,19 @@ void ReadAtip(const Json& v, const std::string& where, Disc& disc) {
   if (v.contains("writePower")) atip.writePower = U8(v["writePower"], At(where, "writePower"), 7);
   if (v.contains("referenceSpeed")) {
     atip.referenceSpeed = U8(v["referenceSpeed"], At(where, "referenceSpeed"), 7);
+  }
+  // The additional information (A1, A2, A3): three bytes each, null when absent.
+  for (auto [key, field] : {std::pair{"a1", &atip.a1}, {"a2", &atip.a2}, {"a3", &atip.a3}}) {
+    if (!v.contains(key)) continue;
+    const Json& bytes = v[key];
+    const std::string here = At(where, key);
+    if (bytes.is_null()) {
+      field->reset();
+      continue;
+    }
+    if (!bytes.is_array() || bytes.size() != 3) Fail(here, "expected three bytes or null");
+    *field = std::array<uint8_t, 3>{U8(bytes[0], At(here, 0)), U8(bytes[1], At(here, 1)),
+                                    U8(bytes[2], At(here, 2))};
   }
   disc.atip = atip;
 }
@@ -324,25 +396,43 @@ void ReadPoorZone(const Json& v, const std::string& where, Disc& disc) {
   if (disc.poorZoneStart >= disc.Capacity()) Fail(At(where, "start"), "lies beyond the disc");
 }
 
-void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out) {
+// A new disc of a kind, as its row of the media traits sets it up: nothing recorded.
+Disc NewDisc(Media media) {
+  const MediaTraits& t = Traits(media);
+  Disc d;
+  d.name = std::string(t.name);
+  d.media = media;
+  d.layers = t.layers;
+  d.capacity = t.capacity;
+  d.layer0Size = t.layers > 1 ? t.capacity / 2 : 0;
+  d.physical = t.physical;
+  return d;
+}
+
+void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out,
+              const Bases& bases) {
   if (v.is_string()) {
-    const DiscProfile* p = FindDiscProfile(v.get<std::string>());
+    const DiscProfile* p = bases.FindDisc(v.get<std::string>());
     if (!p) {
       Fail(where, "unknown disc profile '" + Shown(v.get<std::string>()) +
-                      "' (built-in profiles: " + DiscProfileNames() + ")");
+                      "' (built-in profiles: " + bases.DiscNames() + ")");
     }
     out = p->disc;
     return;
   }
   RequireObject(v, where);
-  CheckKeys(v, where, {"profile",      "description",   "atip",       "mediaId",
-                       "mediaType",    "mediaRevision", "sessions",   "finalized",
-                       "capacity",     "layers",        "layer0Size", "trackPath",
-                       "bookType",     "bookVersion",   "regionMask", "copyProtection",
-                       "formatted",    "ratedSpeed",    "c1",         "c2",
-                       "pi",           "pif",           "ater",       "defects",
-                       "poorOuterZone"});
-  if (v.contains("profile")) ReadDisc(v["profile"], At(where, "profile"), out);
+  CheckKeys(
+      v, where,
+      {"profile",    "media",         "discType",     "description", "atip",       "mediaId",
+       "mediaType",  "mediaRevision", "sessions",     "finalized",   "capacity",   "layers",
+       "layer0Size", "trackPath",     "bookType",     "bookVersion", "regionMask", "copyProtection",
+       "formatted",  "ratedSpeed",    "c1",           "c2",          "pi",         "pif",
+       "ater",       "defects",       "poorOuterZone"});
+  if (v.contains("profile") && v.contains("media")) {
+    Fail(At(where, "media"), "a disc starts from a profile or from a kind of medium, not both");
+  }
+  if (v.contains("profile")) ReadDisc(v["profile"], At(where, "profile"), out, bases);
+  if (v.contains("media")) out = NewDisc(MediaName(v["media"], At(where, "media")));
   if (v.size() == (v.contains("profile") ? 1u : 0u)) return;
   if (!out) Fail(where, "the empty profile has no disc to change; start from a disc profile");
   Disc& d = *out;
@@ -352,24 +442,25 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
     d.description = Text(v["description"], At(where, "description"), 200);
   if (v.contains("capacity")) d.capacity = U32(v["capacity"], At(where, "capacity"));
   if (v.contains("atip")) {
-    if (!(d.media == Media::CdR || d.media == Media::CdRw)) {
+    if (Traits(d.media).groove != Groove::Atip) {
       Fail(At(where, "atip"), "only CD-R and CD-RW discs have ATIP");
     }
     ReadAtip(v["atip"], At(where, "atip"), d);
   }
   if (v.contains("mediaId")) {
-    const bool plus =
-        d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw || d.media == Media::DvdPlusRDl;
-    const bool minus = d.media == Media::DvdMinusR || d.media == Media::DvdMinusRw;
-    if (!plus && !minus) Fail(At(where, "mediaId"), "only DVD±R/RW discs carry a media id");
-    d.mediaId = Text(v["mediaId"], At(where, "mediaId"), plus ? 8 : 12);
+    const size_t length = Traits(d.media).mediaIdLength;
+    if (length == 0) Fail(At(where, "mediaId"), "only DVD±R/RW discs carry a media id");
+    d.mediaId = Text(v["mediaId"], At(where, "mediaId"), length);
   }
   if (v.contains("mediaType")) {
-    if (!(d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw ||
-          d.media == Media::DvdPlusRDl)) {
+    if (!IsDvdPlus(d.media)) {
       Fail(At(where, "mediaType"), "only DVD+R/+RW discs carry a media type id");
     }
     d.mediaType = Text(v["mediaType"], At(where, "mediaType"), 3);
+  }
+  if (v.contains("discType")) {
+    if (!IsCd(d.media)) Fail(At(where, "discType"), "a CD fact, and this disc is a DVD");
+    d.cdDiscType = NamedNumber(v["discType"], At(where, "discType"), kCdDiscTypes, 255);
   }
   if (v.contains("mediaRevision"))
     d.mediaRevision = U8(v["mediaRevision"], At(where, "mediaRevision"));
@@ -389,7 +480,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
       d.oppositeTrackPath = path == "otp";
     }
     if (v.contains("bookType"))
-      d.physical.bookType = NamedNumber(v["bookType"], At(where, "bookType"), kBookTypes, 15);
+      d.physical.bookType = NamedNumber(v["bookType"], At(where, "bookType"), BookTypeNames(), 15);
     if (v.contains("bookVersion"))
       d.physical.partVersion = U8(v["bookVersion"], At(where, "bookVersion"), 15);
     if (v.contains("regionMask")) d.regionMask = U8(v["regionMask"], At(where, "regionMask"));
@@ -407,12 +498,13 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
   if (d.layers == 1) d.layer0Size = 0;
 
   if (v.contains("formatted")) {
-    if (!(d.media == Media::DvdPlusRw || d.media == Media::DvdMinusRw ||
-          d.media == Media::DvdRam)) {
+    if (!Formattable(d.media)) {
       Fail(At(where, "formatted"), "only DVD+RW, DVD-RW and DVD-RAM discs are formatted");
     }
     d.formatted = Flag(v["formatted"], At(where, "formatted"));
-    if (d.media == Media::DvdMinusRw) d.restrictedOverwrite = d.formatted;
+    if (Traits(d.media).recording == Recording::SequentialOrOverwrite) {
+      d.restrictedOverwrite = d.formatted;
+    }
   }
   if (v.contains("sessions")) {
     d.sessions = ReadSessions(v["sessions"], At(where, "sessions"), d);
@@ -421,7 +513,7 @@ void ReadDisc(const Json& v, const std::string& where, std::optional<Disc>& out)
     // A formatted disc is one track over the whole (perhaps changed) capacity.
     Track t;
     t.length = d.Capacity();
-    t.packetSize = d.media == Media::DvdMinusRw ? 16 : 0;
+    t.packetSize = Traits(d.media).packetSize;
     d.sessions = {Session{{t}, true}};
     d.finalized = true;
   } else if (v.contains("formatted") && !d.formatted) {
@@ -484,8 +576,7 @@ void ReadSpeeds(const Json& v, const std::string& where, DriveModel& d) {
   RequireObject(v, where);
   for (auto it = v.begin(); it != v.end(); ++it) {
     const std::string here = At(where, it.key());
-    const Media media =
-        static_cast<Media>(NamedNumber(Json(it.key()), here, kMediaNames, kMediaCount - 1));
+    const Media media = MediaName(Json(it.key()), here);
     RequireObject(*it, here);
     CheckKeys(*it, here, {"read", "write"});
     SpeedTable& table = d.speeds[Index(media)];
@@ -512,25 +603,56 @@ std::array<uint16_t, 2> PowerPair(const Json& v, const std::string& where) {
   return {U16(v[0], At(where, 0)), U16(v[1], At(where, 1))};
 }
 
-void ReadDrive(const Json& v, const std::string& where, DriveModel& d) {
+// A list of media names as a set.
+MediaSet ReadMediaSet(const Json& v, const std::string& where) {
+  if (!v.is_array()) Fail(where, "expected a list of media");
+  MediaSet set = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    set = static_cast<MediaSet>(set | Bit(MediaName(v[i], At(where, i))));
+  }
+  return set;
+}
+
+// The GET CONFIGURATION profile list of the media named, highest number first.
+std::vector<uint16_t> ProfilesOf(MediaSet media) {
+  std::vector<uint16_t> profiles;
+  for (const MediaTraits& t : kMediaTraits) {
+    if (!Has(media, t.media)) continue;
+    profiles.push_back(t.profile);
+    if (t.overwriteProfile != 0) profiles.push_back(t.overwriteProfile);
+  }
+  std::sort(profiles.rbegin(), profiles.rend());
+  return profiles;
+}
+
+void ReadDrive(const Json& v, const std::string& where, DriveModel& d, const Bases& bases) {
   if (v.is_string()) {
-    const DriveModel* m = FindDriveModel(v.get<std::string>());
+    const DriveModel* m = bases.FindModel(v.get<std::string>());
     if (!m) {
       Fail(where, "unknown drive model '" + Shown(v.get<std::string>()) +
-                      "' (built-in models: " + DriveModelNames() + ")");
+                      "' (built-in models: " + bases.ModelNames() + ")");
     }
     d = *m;
     return;
   }
   RequireObject(v, where);
-  CheckKeys(v, where, {"model",     "vendor",        "product",          "revision",
-                       "dateCode",  "serial",        "flashId",          "laserPower",
-                       "mediaList", "region",        "getConfiguration", "getPerformance",
-                       "readsAtip", "regionControl", "vendorCommands",   "mediaListCommand",
-                       "booktype",  "bufferKB",      "interfaceMBps",    "spinUpSeconds",
-                       "speeds",    "fullStrokeMs",  "layerJumpMs",      "eventStatus",
-                       "tray",      "startUpSeconds"});
-  if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d);
+  CheckKeys(v, where, {"model",     "vendor",         "product",          "revision",
+                       "dateCode",  "serial",         "flashId",          "laserPower",
+                       "mediaList", "region",         "getConfiguration", "getPerformance",
+                       "readsAtip", "regionControl",  "vendorCommands",   "mediaListCommand",
+                       "booktype",  "bufferKB",       "interfaceMBps",    "spinUpSeconds",
+                       "speeds",    "fullStrokeMs",   "layerJumpMs",      "eventStatus",
+                       "tray",      "startUpSeconds", "description",      "firmwareDate",
+                       "reads",     "profiles"});
+  if (v.contains("model")) ReadDrive(v["model"], At(where, "model"), d, bases);
+  if (v.contains("description"))
+    d.description = Text(v["description"], At(where, "description"), 200);
+  if (v.contains("firmwareDate"))
+    d.firmwareDate = Text(v["firmwareDate"], At(where, "firmwareDate"), 14);
+  if (v.contains("reads")) d.reads = ReadMediaSet(v["reads"], At(where, "reads"));
+  if (v.contains("profiles")) {
+    d.profiles = ProfilesOf(ReadMediaSet(v["profiles"], At(where, "profiles")));
+  }
   if (v.contains("vendor")) d.vendor = Text(v["vendor"], At(where, "vendor"), 8);
   if (v.contains("product")) d.product = Text(v["product"], At(where, "product"), 16);
   if (v.contains("revision")) d.revision = Text(v["revision"], At(where, "revision"), 4);
@@ -679,9 +801,10 @@ std::optional<Profile> ParseJsonProfile(const std::string& json, const std::stri
   try {
     RequireObject(root, "profile");
     CheckKeys(root, "", {"drive", "disc", "seed"});
+    const Bases bases{BuiltinDriveModelTable(), BuiltinDiscTable()};
     Profile profile{*FindDriveModel(kDefaultDriveModel), std::nullopt, 1};
-    if (root.contains("drive")) ReadDrive(root["drive"], "drive", profile.drive);
-    if (root.contains("disc")) ReadDisc(root["disc"], "disc", profile.disc);
+    if (root.contains("drive")) ReadDrive(root["drive"], "drive", profile.drive, bases);
+    if (root.contains("disc")) ReadDisc(root["disc"], "disc", profile.disc, bases);
     if (root.contains("seed")) {
       profile.seed = Unsigned(root["seed"], "seed", std::numeric_limits<uint64_t>::max());
     }
@@ -693,6 +816,57 @@ std::optional<Profile> ParseJsonProfile(const std::string& json, const std::stri
     error = Shown(origin, 300) + ": " + Shown(e.what(), 300);
     return std::nullopt;
   }
+}
+
+bool ParseProfileLibrary(std::string_view models, std::string_view discs,
+                         std::vector<DriveModel>& modelsOut, std::vector<DiscProfile>& discsOut,
+                         std::string& error) {
+  modelsOut.clear();
+  discsOut.clear();
+  const Bases bases{modelsOut, discsOut};
+  std::string part = "drive models";
+  try {
+    const Json modelList = Json::parse(models);
+    if (!modelList.is_array()) Fail("models", "expected a list of drive models");
+    for (size_t i = 0; i < modelList.size(); ++i) {
+      const std::string here = At("models", i);
+      const Json& e = modelList[i];
+      RequireObject(e, here);
+      CheckKeys(e, here, {"name", "drive"});
+      if (!e.contains("name") || !e.contains("drive")) Fail(here, "expected a name and a drive");
+      DriveModel d;
+      ReadDrive(e["drive"], At(here, "drive"), d, bases);
+      d.name = Text(e["name"], At(here, "name"), 40);
+      modelsOut.push_back(std::move(d));
+    }
+    part = "disc profiles";
+    const Json discList = Json::parse(discs);
+    if (!discList.is_array()) Fail("discs", "expected a list of disc profiles");
+    for (size_t i = 0; i < discList.size(); ++i) {
+      const std::string here = At("discs", i);
+      const Json& e = discList[i];
+      RequireObject(e, here);
+      CheckKeys(e, here, {"name", "description", "disc"});
+      if (!e.contains("name") || !e.contains("disc")) Fail(here, "expected a name and a disc");
+      DiscProfile p;
+      p.name = Text(e["name"], At(here, "name"), 40);
+      if (!e["disc"].is_null()) ReadDisc(e["disc"], At(here, "disc"), p.disc, bases);
+      if (p.disc) {
+        p.disc->name = p.name;
+        p.description = p.disc->description;
+      } else {
+        if (!e.contains("description")) Fail(here, "a profile without a disc needs a description");
+        p.description = Text(e["description"], At(here, "description"), 200);
+      }
+      discsOut.push_back(std::move(p));
+    }
+    return true;
+  } catch (const ProfileError& e) {
+    error = "built-in " + part + ": " + e.text;
+  } catch (const Json::exception& e) {
+    error = "built-in " + part + ": " + Shown(e.what(), 300);
+  }
+  return false;
 }
 
 std::optional<Profile> LoadJsonProfile(const std::string& path, std::string& error) {

@@ -52,10 +52,6 @@ double Seconds(int64_t nanos) {
   return static_cast<double>(nanos) / 1e9;
 }
 
-bool PlusMedia(Media m) {
-  return m == Media::DvdPlusR || m == Media::DvdPlusRw || m == Media::DvdPlusRDl;
-}
-
 // The fields of the write parameters page (page byte k at index k) a write depends on.
 struct PageFields {
   uint8_t writeType = 0;  // 0 packet/incremental, 1 track at once, 2 session at once, 3 raw
@@ -230,8 +226,8 @@ void Record(DriveCore& d, Disc& disc, const PageFields& page, uint32_t lba, uint
   if (disc.sessions.empty()) {
     if (IsCd(disc.media)) disc.cdDiscType = page.sessionFormat;
     // The lead-in of a DVD+R takes the book type the drive is set to write.
-    if (disc.media == Media::DvdPlusR || disc.media == Media::DvdPlusRDl) {
-      const uint8_t own = disc.media == Media::DvdPlusR ? 10 : 14;
+    if (IsDvdPlusWriteOnce(disc.media)) {
+      const uint8_t own = Traits(disc.media).physical.bookType;
       disc.physical.bookType = d.State().booktypeSetting == 1 ? 0 : own;
     }
   }
@@ -427,7 +423,7 @@ Sense WriteBlocks(Command& c, uint32_t lba, uint32_t blocks) {
   const DriveModel& m = d.Model();
   if (m.writes == 0) return sense::kInvalidOpcode;
   Disc& disc = *d.MutableReadableDisc();
-  if (disc.media == Media::CdRom || disc.media == Media::DvdRom) return sense::kWriteProtected;
+  if (Traits(disc.media).recording == Recording::Pressed) return sense::kWriteProtected;
   if (!m.Writes(disc.media)) return sense::kCannotWriteIncompatible;
   const PageFields page = ReadPage(d.State().writeParameters);
   const bool dvd = IsDvd(disc.media);
@@ -446,7 +442,7 @@ Sense WriteBlocks(Command& c, uint32_t lba, uint32_t blocks) {
   }
   if (page.writeType > 2) return sense::kIllegalModeForTrack;
   // DVD+ media have no test write: refused rather than written for real.
-  if (page.testWrite && PlusMedia(disc.media)) return sense::kCannotWriteIncompatible;
+  if (page.testWrite && IsDvdPlus(disc.media)) return sense::kCannotWriteIncompatible;
   const uint32_t blockBytes =
       dvd ? kWrittenBlockBytes : (saoBytes ? saoBytes : CdBlockBytes(page.blockType));
   if (blockBytes == 0) return sense::kIllegalModeForTrack;

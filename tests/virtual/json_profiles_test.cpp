@@ -131,6 +131,13 @@ TEST(JsonProfiles, MistakesAreNamed) {
       {R"({"drive": {"flashId": [300, 1]}})",
        "drive.flashId[0]: expected a whole number from 0 to 255"},
       {R"({"drive": {"region": {"mask": "two"}}})", "drive.region.mask: expected a whole number"},
+      {R"({"disc": {"profile": "cd-rw", "atip": {"a1": [1, 2]}}})",
+       "disc.atip.a1: expected three bytes or null"},
+      {R"({"disc": {"profile": "dvd-r", "discType": "cd-rom-xa"}})",
+       "disc.discType: a CD fact, and this disc is a DVD"},
+      {R"({"drive": {"reads": ["cd-r", "floppy"]}})",
+       "drive.reads[1]: unknown name 'floppy' (known: cd-rom, cd-r, "},
+      {R"({"drive": {"profiles": "cd-r"}})", "drive.profiles: expected a list of media"},
       {R"([1, 2])", "test.json: profile: expected an object"},
       {R"({"disc": "cd-r",})", "test.json: not valid JSON: "},
   };

@@ -376,7 +376,7 @@ Sense ReadTrackInformation(Command& c) {
   }
   // RT: a recorded DVD+R track is a closed fragment, reported as a reserved track; the one
   // track of a rewritable disc is a plain complete one.
-  const bool reserved = disc.media == Media::DvdPlusR || disc.media == Media::DvdPlusRDl;
+  const bool reserved = IsDvdPlusWriteOnce(disc.media);
   a.U8(6, (reserved ? 0x80 : 0) | (packet ? 0x30 : 0) | dataMode);
   // A recorded track takes no more data: the invisible track after it does.
   a.U8(7, 0x02);  // last recorded address valid

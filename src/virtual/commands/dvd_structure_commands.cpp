@@ -7,13 +7,6 @@ namespace {
 
 constexpr size_t kPhysicalLength = 2048;
 
-bool PlusMedia(const Disc& d) {
-  return d.media == Media::DvdPlusR || d.media == Media::DvdPlusRw || d.media == Media::DvdPlusRDl;
-}
-bool MinusMedia(const Disc& d) {
-  return d.media == Media::DvdMinusR || d.media == Media::DvdMinusRw;
-}
-
 // The physical format information (2048 bytes) from offset `at`.
 void PhysicalFormat(Answer& a, size_t at, const Disc& d) {
   const auto& p = d.physical;
@@ -25,7 +18,7 @@ void PhysicalFormat(Answer& a, size_t at, const Disc& d) {
   a.U32(at + 4, p.dataStart);
   a.U32(at + 8, d.DataEndPsn());
   a.U32(at + 12, d.Layer0EndPsn());
-  if (PlusMedia(d)) {
+  if (IsDvdPlus(d.media)) {
     // Pre-groove (ADIP) facts: disc manufacturer id, media type id, product revision.
     a.Text(at + 19, d.mediaId, 8, 0);
     a.Text(at + 27, d.mediaType, 3, 0);
@@ -61,7 +54,7 @@ Sense ReadDvdStructure(Command& c) {
       a.U8(5, d.regionMask);
       break;
     case 0x0E: {
-      if (!MinusMedia(d)) return sense::kInvalidField;
+      if (!IsDvdMinus(d.media)) return sense::kInvalidField;
       // Five pre-pit fields of 8 bytes: field id, then its data.
       a.Resize(44);
       for (uint8_t field = 1; field <= 5; ++field) a.U8(4 + 8 * (field - 1), field);
@@ -73,7 +66,7 @@ Sense ReadDvdStructure(Command& c) {
       break;
     }
     case 0x11:
-      if (!PlusMedia(d)) return sense::kInvalidField;
+      if (!IsDvdPlus(d.media)) return sense::kInvalidField;
       a.Resize(4 + 256);
       PhysicalFormat(a, 4, d);
       a.Resize(4 + 256);
@@ -91,7 +84,7 @@ Sense ReadDvdStructure(Command& c) {
         bool present;
       };
       const Entry entries[] = {{0x00, kPhysicalLength + 4, true}, {0x01, 8, true},
-                               {0x0E, 44, MinusMedia(d)},         {0x11, 260, PlusMedia(d)},
+                               {0x0E, 44, IsDvdMinus(d.media)},   {0x11, 260, IsDvdPlus(d.media)},
                                {0x20, 12, d.layers > 1},          {0xFF, 0, true}};
       for (const Entry& e : entries) {
         if (!e.present) continue;

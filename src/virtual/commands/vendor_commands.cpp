@@ -12,13 +12,6 @@ namespace {
 
 constexpr uint32_t kQueryLength = 128;
 
-bool PlusMedia(Media m) {
-  return m == Media::DvdPlusR || m == Media::DvdPlusRw || m == Media::DvdPlusRDl;
-}
-bool MinusMedia(Media m) {
-  return m == Media::DvdMinusR || m == Media::DvdMinusRw;
-}
-
 // DF 00 04 .. b6 .. flag: laser power, CD pair at bytes 6-9, DVD pair at 18-21.
 Sense ReportLaserPower(Command& c) {
   const LaserPower& l = c.drive.Model().laser;
@@ -45,11 +38,11 @@ Sense MediaId(Command& c) {
   if (status != sense::kGood) return status;
   const Disc& d = *c.drive.ReadableDisc();
   Answer a = c.NewAnswer(12);
-  if (PlusMedia(d.media)) {
+  if (IsDvdPlus(d.media)) {
     a.Text(0, d.mediaId, 8, 0);
     a.Text(8, d.mediaType, 3, 0);
     a.U8(11, d.mediaRevision);
-  } else if (MinusMedia(d.media)) {
+  } else if (IsDvdMinus(d.media)) {
     a.Text(0, d.mediaId, 12, 0);
   } else {
     return sense::kInvalidField;

@@ -50,9 +50,7 @@ Sense CloseTrackSession(Command& c) {
     case 5:
     case 6: {
       const Disc& disc = *c.drive.ReadableDisc();
-      if (disc.media != Media::DvdPlusR && disc.media != Media::DvdPlusRDl) {
-        return sense::kInvalidField;
-      }
+      if (!IsDvdPlusWriteOnce(disc.media)) return sense::kInvalidField;
       return CloseSession(c, immediate, true);
     }
     default:

@@ -23,19 +23,15 @@ uint32_t GrooveUnitsPerBlock(const Disc& disc) {
 }
 
 bool HasGroove(const Disc& disc) {
-  switch (disc.media) {
-    case Media::CdR:
-    case Media::CdRw:
+  switch (Traits(disc.media).groove) {
+    case Groove::Atip:
       return disc.atip.has_value();
-    case Media::DvdMinusR:
-    case Media::DvdMinusRw:
-    case Media::DvdPlusR:
-    case Media::DvdPlusRw:
-    case Media::DvdPlusRDl:
+    case Groove::Adip:
       return true;
-    default:
+    case Groove::None:
       return false;
   }
+  return false;
 }
 
 double GrooveModel::ErrorChance(uint32_t block) const {
