@@ -48,6 +48,32 @@ struct Verdict {
   std::string reason;
 };
 
+// A verdict worked out sample by sample, for samples that are not kept (a saved scan read as
+// it goes by). Samples are taken in their list's order, as the judging of a list takes them.
+class VerdictTally {
+ public:
+  // C1 and C2 of the samples of one list.
+  static VerdictTally Cd();
+  // PI in the first count of the first list's samples, PIF in the first count of the second
+  // list's, or in the second count of the first list's when one list holds both.
+  static VerdictTally Dvd(int64_t piSum, int64_t pifSum, bool oneList = false);
+
+  // `list` 0: CD samples or PI samples; 1: PIF samples.
+  void Take(int list, const ScanSample& sample);
+  Verdict Finish();
+
+ private:
+  struct Rule {
+    size_t check;
+    int list;
+    int32_t ScanSample::*count;
+  };
+  Verdict verdict_;
+  std::vector<Rule> rules_;
+  std::vector<int32_t> unreadable_;
+  bool any_ = false;
+};
+
 // The verdict of a CD scan (position, C1, C2 per second).
 Verdict JudgeCdScan(const SampleList& samples);
 // The verdict of a DVD scan: PI in the first count of `pi`, PIF in `pifCount` of `pif` (the
