@@ -85,7 +85,9 @@ tsan_tests() {
   ctest --test-dir build/tsan --output-on-failure -j "$test_jobs" \
     -R "^($tsan_suites)\\.|^ui_(window|run)_tests\$"
 }
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
+# ignore_noninstrumented_modules: what Qt and GLib do inside the sanitizer's interceptors (their
+# allocations handed over through their own futex locks) is not checked; our code always is.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$PWD/scripts/tsan.supp" \
   stage "threads: tests" tsan_tests
 
 # The fuzz targets (clang's libFuzzer): each one's saved corpus, then a short seeded run.
