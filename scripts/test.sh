@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built for use (with the Debian package and the
 # Windows command line under Wine), once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the fuzz targets over their saved corpora. Warnings are errors. Ends with a table of each
-# stage's wall and CPU time.
+# the threaded ones under ThreadSanitizer, and the fuzz targets over their saved corpora.
+# Warnings are errors. Ends with a table of each stage's wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all
@@ -67,6 +67,28 @@ configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" 
 stage "sanitizers: build" build build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   stage "sanitizers: tests" run_tests build/sanitize
+
+# ThreadSanitizer over the tests where threads meet: the test session and frame (engines), the
+# window driven by control name (offscreen), and the preload library with its child programs.
+# Only those targets are built; scripts/tsan.supp names the uninstrumented libraries (Qt, GLib)
+# whose own synchronisation it cannot see, never our code.
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DDORVEX_TSAN=ON -DDORVEX_BENCH=OFF "-DDORVEX_TEST_AREAS=engines;ui;preload"
+tsan_targets=(engines_tests ui_window_tests ui_run_tests preload_tests)
+stage "threads: build" cmake --build build/tsan --target "${tsan_targets[@]}" -j "$jobs"
+# The engines' frame and session suites, both window programs, every suite of the preload tests.
+tsan_suites='EventQueue|Progress|Published|Refresh|Reports|SampleStore|ScanSpeed|SpeedMeter'
+tsan_suites+='|TestThreadFrame|Figures|TestSession|BlerThreadTest'
+tsan_suites+='|BadPointers|Cdrom|Cli|CommandFilter|DriveList|Paths|TreeTest|Descriptors|Nodes'
+tsan_suites+='|LinkFolder|PassedDescriptor|DvdRwTools|Libcdio|Sg3Utils|Wodim|SgIo'
+tsan_tests() {
+  ctest --test-dir build/tsan --output-on-failure -j "$test_jobs" \
+    -R "^($tsan_suites)\\.|^ui_(window|run)_tests\$"
+}
+# ignore_noninstrumented_modules: what Qt and GLib do inside the sanitizer's interceptors (their
+# allocations handed over through their own futex locks) is not checked; our code always is.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$PWD/scripts/tsan.supp" \
+  stage "threads: tests" tsan_tests
 
 # The fuzz targets (clang's libFuzzer): each one's saved corpus, then a short seeded run.
 CC=clang CXX=clang++ configure build/fuzz -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=ON \

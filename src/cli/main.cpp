@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   GlobalOptions options;
   app.add_option("--virtual-drive", options.virtualDrives,
                  "Add a virtual drive: a disc profile, DRIVE:DISC, or a JSON profile file")
-      ->type_name("PROFILE");
+      ->type_name("PROFILE")
+      // One profile per --virtual-drive: the word after it is a command, not a second drive.
+      ->allow_extra_args(false);
 #ifdef _WIN32
   app.add_option("--transport", options.transport, "Transport: auto, aspi or spti")
       ->check(CLI::IsMember({"auto", "aspi", "spti"}));
@@ -100,8 +102,12 @@ int main(int argc, char** argv) {
     // A word that is no command reads as a missing one to the parser: name it instead.
     if (const std::vector<std::string> extra = app.remaining();
         !extra.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      std::string names;
+      for (const CLI::App* command : app.get_subcommands({})) {
+        names += (names.empty() ? "" : ", ") + command->get_name();
+      }
       std::cerr << "Unknown command \"" << dorvex::TerminalText(extra.front())
-                << "\": dorvex-cli --help lists the commands.\n";
+                << "\". The commands are " << names << " (dorvex-cli --help describes them).\n";
       return FinishStandardOutput(1);
     }
     // --help and --version end with 0; every usage error with 1, as documented.

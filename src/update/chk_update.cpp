@@ -28,7 +28,7 @@ void DefaultShowBox(QWidget* parent, ChkUpdate::Box box, const QString& text) {
 }
 
 // Why this window ended a transfer itself (the reply then reports OperationCanceledError).
-enum class Cut { None, TimedOut, TooLarge };
+enum class Cut { None, TimedOut, TooLarge, TooLong };
 const char* kCutProperty = "dorvexCut";
 
 Cut CutOf(QNetworkReply* reply) {
@@ -118,9 +118,9 @@ void ChkUpdate::cmdOKClick() {
   AddLine("Connecting server ...");
   if (settings_.server.isEmpty() && !settings_.refusedServer.isEmpty()) {
     EndWithLines({"Update server refused: \"" + settings_.refusedServer +
-                  "\" is not an https address with a host and without a user name, password, "
-                  "query or fragment. Correct Update_Server in the [Dorvex] section of the "
-                  "settings file."});
+                  "\": " + settings_.refusedWhy +
+                  ". Set Update_Server in the [Dorvex] section of the settings file to an https "
+                  "address without a user name, password or query."});
     return;
   }
   if (settings_.server.isEmpty()) {
@@ -128,7 +128,7 @@ void ChkUpdate::cmdOKClick() {
     return;
   }
   body_.clear();
-  reply_ = Get(kReleaseNote, settings_.noteTimeoutMs);
+  reply_ = Get(kReleaseNote, settings_.noteTimeoutMs, settings_.noteTransferLimitMs);
   connect(reply_, &QNetworkReply::encrypted, this, [this] { AddLine("Connected"); });
   connect(reply_, &QNetworkReply::readyRead, this, [this] {
     body_ += reply_->readAll();
@@ -140,7 +140,7 @@ void ChkUpdate::cmdOKClick() {
   connect(reply_, &QNetworkReply::finished, this, &ChkUpdate::OnReleaseNote);
 }
 
-QNetworkReply* ChkUpdate::Get(const QString& fileName, int timeoutMs) {
+QNetworkReply* ChkUpdate::Get(const QString& fileName, int timeoutMs, int limitMs) {
   // The file name is ours or built from a checked version: it cannot leave the base folder.
   QNetworkRequest request(settings_.server.resolved(QUrl(fileName)));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -164,6 +164,13 @@ QNetworkReply* ChkUpdate::Get(const QString& fileName, int timeoutMs) {
   connect(reply, &QNetworkReply::downloadProgress, watchdog, qOverload<>(&QTimer::start));
   connect(reply, &QNetworkReply::encrypted, watchdog, qOverload<>(&QTimer::start));
   watchdog->start();
+  // A limit on the whole transfer: a server that keeps it alive with a byte now and then
+  // cannot hold the check open for ever.
+  reply->setProperty("limitMs", limitMs);
+  QTimer::singleShot(limitMs, reply, [reply] {
+    reply->setProperty(kCutProperty, static_cast<int>(Cut::TooLong));
+    reply->abort();
+  });
   return reply;
 }
 
@@ -177,6 +184,11 @@ bool ChkUpdate::FailedTransfer(QNetworkReply* reply) {
   if (cut == Cut::TimedOut) {
     why = QString("The server sent nothing for %1 s.")
               .arg(reply->property("timeoutMs").toInt() / 1000.0);
+  } else if (cut == Cut::TooLong) {
+    why = QString(
+              "The transfer took longer than its limit of %1 s; the server sends too slowly. "
+              "Try again later.")
+              .arg(reply->property("limitMs").toInt() / 1000.0);
   } else if (cut == Cut::TooLarge) {
     why = "The server's answer was larger than allowed.";
   } else if (status != 0 && status != 200) {
@@ -224,7 +236,7 @@ void ChkUpdate::OnReleaseNote() {
 
 void ChkUpdate::StartChecksum() {
   body_.clear();
-  reply_ = Get(packageName_ + ".sha256", settings_.noteTimeoutMs);
+  reply_ = Get(packageName_ + ".sha256", settings_.noteTimeoutMs, settings_.noteTransferLimitMs);
   connect(reply_, &QNetworkReply::readyRead, this, [this] {
     body_ += reply_->readAll();
     if (body_.size() > 4096) {
@@ -270,7 +282,7 @@ void ChkUpdate::StartPackage() {
   }
   hash_.reset();
   received_ = 0;
-  reply_ = Get(packageName_, settings_.packageTimeoutMs);
+  reply_ = Get(packageName_, settings_.packageTimeoutMs, settings_.packageTransferLimitMs);
   connect(reply_, &QNetworkReply::readyRead, this, &ChkUpdate::OnPackageData);
   connect(reply_, &QNetworkReply::finished, this, &ChkUpdate::OnPackageDone);
 }

@@ -48,7 +48,7 @@ class ChkUpdate : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QNetworkReply* Get(const QString& fileName, int timeoutMs);
+  QNetworkReply* Get(const QString& fileName, int timeoutMs, int limitMs);
   void AddLine(const QString& line);
   void ReplaceLastLine(const QString& line);
   void EndWithBox(Box box, const QString& text);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -782,13 +783,65 @@ bool ReadProfileFile(const std::string& path, std::string& text, std::string& er
   return ok;
 }
 
+// JSON lets an object name a key twice and keeps the last; a profile that says one thing twice
+// is a mistake to point out, not to guess about. Follows the objects and arrays as the parser
+// meets them and fails at a key seen before in the same object, naming it.
+class DuplicateKeyCheck {
+ public:
+  bool operator()(int, Json::parse_event_t event, const Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        frames_.push_back({event == Json::parse_event_t::array_start, ChildName(), {}, {}, 0});
+        break;
+      case Json::parse_event_t::key: {
+        Frame& frame = frames_.back();
+        frame.key = parsed.get<std::string>();
+        if (!frame.keys.insert(frame.key).second)
+          Fail(At(frame.name, frame.key), "given twice; each field is given once");
+        break;
+      }
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        frames_.pop_back();
+        Counted();
+        break;
+      case Json::parse_event_t::value:
+        Counted();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::string name;
+    std::set<std::string> keys;
+    std::string key;   // the key of the value being read (objects)
+    size_t index = 0;  // the index of the value being read (arrays)
+  };
+  std::string ChildName() const {
+    if (frames_.empty()) return "";
+    const Frame& parent = frames_.back();
+    return parent.array ? At(parent.name, parent.index) : At(parent.name, parent.key);
+  }
+  void Counted() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 std::optional<Profile> ParseJsonProfile(const std::string& json, const std::string& origin,
                                         std::string& error) {
   Json root;
   try {
-    root = Json::parse(json);
+    root = Json::parse(json, DuplicateKeyCheck());
+  } catch (const ProfileError& e) {
+    error = Shown(origin, 300) + ": " + e.text;
+    return std::nullopt;
   } catch (const Json::exception& e) {
     // A syntax error, or a number too large for any field (1e400). The library's message
     // starts with its own tag in brackets: keep only the sentence.

@@ -1,16 +1,14 @@
 // A terminal or pipe that stops taking the progress never holds up the scan: the test's worker
 // never writes to it, so it measures (and journals) the disc to its end while standard error
 // is blocked, and the sums come out as they do when someone reads along.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,21 +19,13 @@ namespace dorvex {
 namespace {
 
 using preload_test::ChildResult;
+using preload_test::ReadStderr;
 using preload_test::RunChild;
+using preload_test::StartChild;
+using preload_test::StartedChild;
+using preload_test::WaitChild;
 
 namespace fs = std::filesystem;
-
-// Reads `fd` to its end.
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return text;
-}
 
 // Runs dorvex-cli with standard error on a pipe of one page that nobody reads until `ready`
 // says so (or half a minute has passed), and at least `blockedFor`; standard output goes to a
@@ -45,26 +35,10 @@ ChildResult RunWithStderrBlocked(const std::vector<std::string>& args, const fs:
                                  std::chrono::milliseconds blockedFor, bool& wasReady) {
   ChildResult result;
   const fs::path outFile = stateHome / "out.txt";
-  int err[2];
-  if (pipe(err) != 0) return result;
-  fcntl(err[1], F_SETPIPE_SZ, 4096);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) _exit(126);
-    dup2(out, STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(err[0]);
-    close(err[1]);
-    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
-    setenv("DORVEX_VIRTUAL_DRIVES", "", 1);
-    std::vector<char*> argv{const_cast<char*>(DORVEX_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(DORVEX_CLI, argv.data());
-    _exit(127);
-  }
-  close(err[1]);
+  StartedChild child = StartChild(
+      DORVEX_CLI, args, {{"XDG_STATE_HOME", stateHome.string()}, {"DORVEX_VIRTUAL_DRIVES", ""}},
+      outFile.string(), 4096);
+  if (child.pid < 0) return result;
   const auto started = std::chrono::steady_clock::now();
   wasReady = false;
   while (std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
@@ -72,18 +46,10 @@ ChildResult RunWithStderrBlocked(const std::vector<std::string>& args, const fs:
     if (wasReady && std::chrono::steady_clock::now() - started >= blockedFor) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  result.err = ReadAll(err[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  FILE* out = std::fopen(outFile.c_str(), "rb");
-  if (out != nullptr) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) result.out.append(buffer, n);
-    std::fclose(out);
-  }
+  result.err = ReadStderr(child);
+  result.exitCode = WaitChild(child);
+  std::ifstream out(outFile, std::ios::binary);
+  result.out.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
   return result;
 }
 

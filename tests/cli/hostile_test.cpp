@@ -58,11 +58,23 @@ TEST_F(HostileCli, StandardOutputThatCannotBeWrittenFails) {
   }
 }
 
-// A word that is no command is named as such, not taken for a missing command.
+// A word that is no command is named as such, with the commands there are, not taken for a
+// missing command or for a second virtual drive.
 TEST_F(HostileCli, AnUnknownCommandIsNamed) {
-  const ChildResult r = Cli({"frobnicate"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Unknown command \"frobnicate\": dorvex-cli --help lists the commands.\n");
+  const std::vector<std::string> cases[] = {
+      {"frobnicate"},
+      {"--virtual-drive", "cd-r", "frobnicate"},
+      {"--pace", "0", "--virtual-drive", "cd-r", "frobnicate"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back() + " after " + std::to_string(args.size() - 1) + " words");
+    const ChildResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "Unknown command \"frobnicate\". The commands are booktype, compare, disc-info, "
+              "drive-info, journal, laser, list, media-list, perf, profiles, region, scan "
+              "(dorvex-cli --help describes them).\n");
+  }
 }
 
 // Past a file size limit the journal stops growing; the scan ends with its verdict.

@@ -1,9 +1,6 @@
 // The scan journal from the command line: a scan killed half-way keeps its samples up to the
 // last second, and journal export writes them as the finished scan would have.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +17,9 @@ namespace {
 
 using preload_test::ChildResult;
 using preload_test::RunChild;
+using preload_test::StartChild;
+using preload_test::StartedChild;
+using preload_test::WaitChild;
 
 namespace fs = std::filesystem;
 
@@ -61,47 +61,30 @@ class JournalTest : public ::testing::Test {
   // Runs a scan and kills it with SIGKILL once its progress on standard error passes
   // `percent`; true when it was killed.
   bool ScanKilledAt(const std::vector<std::string>& args, double percent) {
-    int err[2];
-    if (pipe(err) != 0) return false;
-    const std::string state = "XDG_STATE_HOME=" + State().string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(err[1], STDERR_FILENO);
-      close(err[0]);
-      close(err[1]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      putenv(const_cast<char*>(state.c_str()));
-      unsetenv("DORVEX_VIRTUAL_DRIVES");
-      std::vector<char*> argv{const_cast<char*>(DORVEX_CLI)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(DORVEX_CLI, argv.data());
-      _exit(127);
-    }
-    close(err[1]);
+    StartedChild child = StartChild(
+        DORVEX_CLI, args, {{"XDG_STATE_HOME", State().string()}, {"DORVEX_VIRTUAL_DRIVES", ""}});
+    if (child.pid < 0) return false;
     std::string text;
     bool killed = false;
     char buffer[4096];
     ssize_t n = 0;
-    while (!killed && (n = read(err[0], buffer, sizeof buffer)) > 0) {
+    while (!killed && (n = read(child.errFd, buffer, sizeof buffer)) > 0) {
       text.append(buffer, static_cast<size_t>(n));
       // Progress lines read "...  12.0%  C1 ...".
       for (size_t at = text.find("%  C1"); at != std::string::npos;
            at = text.find("%  C1", at + 1)) {
         const size_t from = text.rfind(' ', at);
         if (std::atof(text.c_str() + from + 1) >= percent) {
-          kill(pid, SIGKILL);
+          kill(child.pid, SIGKILL);
           killed = true;
           break;
         }
       }
       if (text.size() > 8192) text.erase(0, text.size() - 256);
     }
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    int signal = 0;
+    WaitChild(child, &signal);
+    return killed && signal == SIGKILL;
   }
 
   fs::path dir_;

@@ -16,7 +16,10 @@ TEST(RangeText, AddressesInHexadecimalOrMinuteSecondFrame) {
       {"0x1F40", 0x1F40},
       {"0:2:0", 0},
       {"79:59:74", 359849},
-      {"0:0:0", -150},
+      {"0:0:0", std::nullopt},  // before 00:02:00, as the window's boxes read it
+      {"0:1:74", std::nullopt},
+      {"100:0:0", 449850},
+      {" 1: 2 :3", 4503},
       {"7FFFFFFF", 0x7FFFFFFF},
       {"", std::nullopt},
       {"12G", std::nullopt},
@@ -46,6 +49,12 @@ TEST(RangeText, RangesKeepTheBoxTexts) {
     error.clear();
     EXPECT_FALSE(ParseScanRange(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+  // A time before 00:02:00 at either end: the range's own reason, as in the window.
+  for (const char* early : {"0:0:0-100", "0-0:1:74"}) {
+    error.clear();
+    EXPECT_FALSE(ParseScanRange(early, error));
+    EXPECT_EQ(error, "The range must lie between LBA 0 (00:02:00) and 7FFFFFFFh") << early;
   }
   EXPECT_EQ(SizeHexText(0x57DAA), "057DAA");
   EXPECT_EQ(SizeHexText(0x22F4BF0), "22F4BF0");

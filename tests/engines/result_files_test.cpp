@@ -1,16 +1,20 @@
 #include "engines/results/result_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engines/results/atomic_file.h"
 #include "engines/results/summary.h"
 
 namespace dorvex {
@@ -257,6 +261,91 @@ TEST_F(ResultFiles, ThePiAndPoPairIsBothOrNeither) {
   ASSERT_EQ(mkfifo((dir_ / "PI_x.csv").c_str(), 0600), 0);
   EXPECT_FALSE(SaveErrorRateCsv(results_, {true, false}, dir_ / "x.csv").ok);
   EXPECT_FALSE(fs::exists(dir_ / "PO_x.csv"));
+}
+
+// The temporary file a writer holds while it lives, as a child process that stays in one of
+// three states: alive, ended but not reaped (a zombie), or killed.
+enum class WriterEnd { kAlive, kZombie, kKilled };
+
+// Starts a writer of `target` that stops once its temporary file is made; its pid.
+pid_t StartWriter(const fs::path& target, WriterEnd end) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    PreparedFile prepared(target, "written by a writer that never commits\n");
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    if (end == WriterEnd::kKilled) raise(SIGKILL);
+    if (end == WriterEnd::kZombie) _exit(0);  // no destructors: the file stays
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  const bool started = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  return started ? pid : -1;
+}
+
+// The names in `dir` that start with ".dorvex-".
+std::vector<std::string> Temporaries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".dorvex-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeOld(const fs::path& file) {
+  const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+}
+
+// A writer killed before its commit leaves its temporary file; the next write in that folder
+// removes it once its writer is gone (killed, or ended and not yet reaped), never one whose
+// writer still works, one just made, or a file that is not one of ours.
+TEST_F(ResultFiles, StaleTemporariesOfKilledWritersAreRemovedAtTheNextWrite) {
+  const struct {
+    WriterEnd end;
+    bool removed;
+  } cases[] = {{WriterEnd::kKilled, true}, {WriterEnd::kZombie, true}, {WriterEnd::kAlive, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const pid_t writer = StartWriter(dir_ / "a.csv", c.end);
+    ASSERT_GT(writer, 0);
+    if (c.end == WriterEnd::kKilled) waitpid(writer, nullptr, 0);
+    const std::vector<std::string> left = Temporaries(dir_);
+    ASSERT_EQ(left.size(), 1u);
+    // Not ours, or not a regular file: kept however old.
+    for (const char* other : {".dorvex-abc", ".dorvex-ABCDEFG", ".dorvex-ab_def"}) {
+      std::ofstream(dir_ / other) << "x";
+      MakeOld(dir_ / other);
+    }
+    fs::create_symlink(dir_ / left[0], dir_ / ".dorvex-LINK00");
+    MakeOld(dir_ / ".dorvex-LINK00");
+    // Just made and not locked yet: kept.
+    std::ofstream(dir_ / ".dorvex-NEW000") << "x";
+
+    // Young: kept whatever became of its writer.
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "b.csv", "b\n").ok);
+    EXPECT_EQ(Temporaries(dir_).size(), 6u);
+
+    MakeOld(dir_ / left[0]);
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "b.csv", "b\n").ok);
+    std::vector<std::string> expected = {".dorvex-ABCDEFG", ".dorvex-LINK00", ".dorvex-NEW000",
+                                         ".dorvex-ab_def", ".dorvex-abc"};
+    if (!c.removed) expected.push_back(left[0]);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Temporaries(dir_), expected);
+
+    if (c.end == WriterEnd::kAlive) kill(writer, SIGKILL);
+    if (c.end != WriterEnd::kKilled) waitpid(writer, nullptr, 0);
+  }
 }
 
 TEST(Summary, MaximumLeavesOutUnreadableSamples) {

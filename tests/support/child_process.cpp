@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,7 +31,74 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
   return merged;
 }
 
+struct Invocation {
+  std::vector<std::string> environment;
+  std::vector<char*> argv, envp;
+};
+
+Invocation InvocationOf(const std::string& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env) {
+  Invocation call;
+  call.environment = MergedEnvironment(env);
+  call.argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) call.argv.push_back(const_cast<char*>(a.c_str()));
+  call.argv.push_back(nullptr);
+  for (auto& e : call.environment) call.envp.push_back(e.data());
+  call.envp.push_back(nullptr);
+  return call;
+}
+
 }  // namespace
+
+StartedChild StartChild(const std::string& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env,
+                        const std::string& stdoutFile, int stderrPipeBytes) {
+  StartedChild child;
+  Invocation call = InvocationOf(program, args, env);
+  int err[2];
+  if (pipe(err) != 0) return child;
+  if (stderrPipeBytes > 0) fcntl(err[1], F_SETPIPE_SZ, stderrPipeBytes);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) _exit(126);
+    dup2(out, STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    close(err[1]);
+    execve(program.c_str(), call.argv.data(), call.envp.data());
+    _exit(127);
+  }
+  close(err[1]);
+  if (pid < 0) {
+    close(err[0]);
+    return child;
+  }
+  child.pid = pid;
+  child.errFd = err[0];
+  return child;
+}
+
+std::string ReadStderr(StartedChild& child) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(child.errFd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+int WaitChild(StartedChild& child, int* signal) {
+  if (child.errFd >= 0) close(child.errFd);
+  child.errFd = -1;
+  int status = 0;
+  if (child.pid < 0 || waitpid(child.pid, &status, 0) != child.pid) return -1;
+  child.pid = -1;
+  if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int limitSeconds,
@@ -44,13 +112,7 @@ ChildResult RunChildSignalled(const std::string& program, const std::vector<std:
                               const std::map<std::string, std::string>& env, int limitSeconds,
                               const std::vector<TimedSignal>& signals, int stdoutLines) {
   ChildResult result;
-  std::vector<std::string> environment = MergedEnvironment(env);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  Invocation call = InvocationOf(program, args, env);
 
   int out[2];
   int err[2];
@@ -63,7 +125,7 @@ ChildResult RunChildSignalled(const std::string& program, const std::vector<std:
     close(err[0]);
     close(out[1]);
     close(err[1]);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), call.argv.data(), call.envp.data());
     _exit(127);
   }
   close(out[1]);

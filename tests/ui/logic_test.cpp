@@ -103,9 +103,16 @@ class LogicTest : public QObject {
     QTest::newRow("first block") << "0"
                                  << "2"
                                  << "0" << 0 << "";
-    QTest::newRow("0:0:0 is block 0, not -150") << "0"
-                                                << "0"
-                                                << "0" << 0 << "";
+    QTest::newRow("0:0:0 is before the first block") << "0"
+                                                     << "0"
+                                                     << "0" << -1
+                                                     << "Start time is before 00:02:00, the first "
+                                                        "block (LBA 0).";
+    QTest::newRow("the frame before 00:02:00") << "0"
+                                               << "1"
+                                               << "74" << -1
+                                               << "Start time is before 00:02:00, the first "
+                                                  "block (LBA 0).";
     QTest::newRow("end of a 80 minute CD") << "79"
                                            << "59"
                                            << "74" << 359849 << "";
@@ -178,7 +185,7 @@ class LogicTest : public QObject {
   void BoxesAgreeWithTheirMode() {
     RangeBoxes msf;
     msf.mode = RangeMode::kMsf;
-    msf.start = {"0", "0", "0"};
+    msf.start = {"0", "2", "0"};
     msf.end = {"79", "59", "74"};
     const auto range = ReadRangeBoxes(msf);
     QVERIFY(range);

@@ -143,6 +143,9 @@ class OverlayTest : public QObject {
         {"uneven.csv", cd + "299,1\r\n",
          ", line 4: damaged, 2 fields where the lines before have 3."},
         {"empty.csv", "", ": empty, no samples to overlay."},
+        // Out of order it would draw nothing while saying it was overlaid.
+        {"unsorted.csv", cd + "150,1,0\r\n",
+         ", line 4: position 150 after 224; the lines of a scan go up in position."},
         {"s.raw", "[SETTINGS]\r\nDVD=0\r\n",
          ": a RAW file; the overlay reads the CSV files of a scan."},
         {"atip.csv", "0,1,0,100\r\n75,2,0,100\r\n150,0,0,100\r\n",

@@ -328,6 +328,11 @@ class WindowTest : public QObject {
                                 << "txtFS0"
                                 << "75"
                                 << "Start frames must be below 75.";
+    QTest::newRow("MSF before the first block")
+        << "optMSFMode0"
+        << "txtSS0"
+        << "1"
+        << "Start time is before 00:02:00, the first block (LBA 0).";
     QTest::newRow("MSF not a number")
         << "optMSFMode0"
         << "txtME0"
@@ -379,7 +384,7 @@ class WindowTest : public QObject {
     f.Open({"cd-r"});
     f.Find<QRadioButton>("optMSFMode0")->setChecked(true);
     for (const auto& [name, text] : {std::pair{"txtMS0", "0"},
-                                     {"txtSS0", "0"},
+                                     {"txtSS0", "2"},
                                      {"txtFS0", "0"},
                                      {"txtME0", "79"},
                                      {"txtSE0", "59"},

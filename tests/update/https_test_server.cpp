@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
+#include <memory>
 
 bool HttpsTestServer::Start() {
   if (!dir_.isValid()) return false;
@@ -35,6 +37,19 @@ QString HttpsTestServer::BaseUrl() const {
   return QString("https://127.0.0.1:%1/dorvex/").arg(server_.serverPort());
 }
 
+// Sends the rest of the body a byte at a time: a transfer that never stalls long enough to time
+// out.
+void HttpsTestServer::Trickle(QSslSocket* socket, const Route& route) {
+  auto* timer = new QTimer(socket);
+  auto sent = std::make_shared<qint64>(route.stallAfter);
+  connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = route.body] {
+    if (*sent >= body.size()) return timer->stop();
+    socket->write(body.mid(*sent, 1));
+    ++*sent;
+  });
+  timer->start(route.trickleMs);
+}
+
 void HttpsTestServer::Serve(QSslSocket* socket) {
   connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
   auto request = std::make_shared<QByteArray>();
@@ -47,12 +62,13 @@ void HttpsTestServer::Serve(QSslSocket* socket) {
       request->remove(0, end + 4);
       QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
       path.remove(0, QString("/dorvex/").size());
-      const Route route = routes_.value(path, Route{404, "not here", -1, false});
+      const Route route = routes_.value(path, Route{404, "not here", -1, false, 0});
       if (route.silent) return;
       QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n";
       head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n\r\n";
       socket->write(head);
       socket->write(route.stallAfter < 0 ? route.body : route.body.left(route.stallAfter));
+      if (route.stallAfter >= 0 && route.trickleMs > 0) Trickle(socket, route);
     }
   });
 }

@@ -277,15 +277,40 @@ class UpdateTest : public QObject {
 
   // An address that is set but refused is named with what is wrong, not taken for none.
   void refusedServerIsNamed() {
-    for (const char* text :
-         {"http://example.org/", "https://user:pw@example.org/", "https://example.org/?q"}) {
+    const struct {
+      const char* text;
+      const char* why;
+    } cases[] = {
+        {"http://example.org/", "only https addresses are used"},
+        {"https://user:pw@example.org/", "it carries a user name or password, which are not sent"},
+        {"https://example.org/?q", "it has a query or fragment (\"?\" or \"#\")"},
+    };
+    for (const auto& c : cases) {
       UpdateSettings settings = Settings();
-      SetServerAddress(settings, text);
+      SetServerAddress(settings, c.text);
       const Outcome out = Run(settings);
-      QVERIFY2(out.memo.contains(QString("Update server refused: \"") + text + "\""),
+      QVERIFY2(out.memo.contains(QString("Update server refused: \"") + c.text + "\": " + c.why +
+                                 ". Set Update_Server"),
                qPrintable(out.memo));
       QVERIFY(!out.memo.contains("configured without"));
     }
+  }
+
+  // A package that comes a byte at a time never idles long enough to time out: the limit on
+  // the whole transfer ends it, and nothing is kept.
+  void tricklingPackageEndsAtTheTransferLimit() {
+    UpdateSettings settings = Settings();
+    settings.packageTimeoutMs = 1000;
+    settings.packageTransferLimitMs = 1500;
+    ServeGoodRelease();
+    server_.Set(kPackage, {200, package_, 100, false, 50});
+    const Outcome out = Run(settings);
+    QVERIFY2(out.memo.contains("Connection failed !\nThe transfer took longer than its limit of "
+                               "1.5 s; the server sends too slowly. Try again later."),
+             qPrintable(out.memo));
+    QVERIFY2(out.memo.contains(" bytes downloaded"), qPrintable(out.memo));
+    QVERIFY(out.package.isEmpty());
+    QCOMPARE(out.cacheFiles, QStringList{});
   }
 };
 

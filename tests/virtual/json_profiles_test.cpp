@@ -140,6 +140,12 @@ TEST(JsonProfiles, MistakesAreNamed) {
       {R"({"drive": {"profiles": "cd-r"}})", "drive.profiles: expected a list of media"},
       {R"([1, 2])", "test.json: profile: expected an object"},
       {R"({"disc": "cd-r",})", "test.json: not valid JSON: "},
+      // A key given twice is refused where it is, not settled by taking the last.
+      {R"({"seed": 1, "seed": 2})", "test.json: seed: given twice; each field is given once"},
+      {R"({"disc": {"profile": "cd-r", "profile": "dvd+r"}})",
+       "test.json: disc.profile: given twice"},
+      {R"({"disc": {"profile": "cd-r", "sessions": [{"tracks": [1]}, {"tracks": [2], "tracks": [3]}]}})",
+       "test.json: disc.sessions[1].tracks: given twice"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -263,23 +263,16 @@ void PrintJson(const SavedScanSummary& a, const SavedScanSummary& b,
 
 int RunCompare(Context& context, const CompareOptions& options) {
   std::string error;
-  const std::optional<SavedScan> a = ReadSavedScan(options.first, error, kCompareReader);
-  if (!a) {
+  const std::optional<Comparison> compared =
+      CompareSavedScans(options.first, options.second, error);
+  if (!compared) {
     std::cerr << TerminalText(error) << ".\n";
     return 1;
   }
-  const std::optional<SavedScan> b = ReadSavedScan(options.second, error, kCompareReader);
-  if (!b) {
-    std::cerr << TerminalText(error) << ".\n";
-    return 1;
-  }
-  const SavedScanSummary first = Summarise(*a);
-  const SavedScanSummary second = Summarise(*b);
-  const std::vector<Difference> diffs = WhereTheyDiffer(*a, *b);
   if (context.Output().json) {
-    PrintJson(first, second, diffs);
+    PrintJson(compared->a, compared->b, compared->differences);
   } else {
-    PrintText(first, second, diffs);
+    PrintText(compared->a, compared->b, compared->differences);
   }
   return 0;
 }

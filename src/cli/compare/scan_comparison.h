@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,8 +49,16 @@ struct Difference {
 };
 inline constexpr int kStretches = 20;
 
-SavedScanSummary Summarise(const SavedScan& scan);
-// Nothing when the scans are of different kinds, or share no positions or labels.
-std::vector<Difference> WhereTheyDiffer(const SavedScan& a, const SavedScan& b);
+struct Comparison {
+  SavedScanSummary a, b;
+  // Empty when the scans are of different kinds, or share no positions or labels.
+  std::vector<Difference> differences;
+};
+
+// Reads the two saved scans and compares them. The samples are not kept: each file is read
+// once for its outline and once more for its figures, so memory does not grow with the files.
+// Nothing, with `error` saying why, when a file cannot be read or is refused.
+std::optional<Comparison> CompareSavedScans(const std::filesystem::path& a,
+                                            const std::filesystem::path& b, std::string& error);
 
 }  // namespace dorvex::cli

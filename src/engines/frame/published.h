@@ -11,7 +11,10 @@ namespace dorvex {
 // The latest value of a small record that one writer updates and readers look at from other
 // threads, without a lock: a sequence counter around the copy (odd while a write is under way).
 // The writer never waits; a reader that overlaps a write copies again, so it always gets one
-// whole value as the writer stored it.
+// whole value as the writer stored it. The words are stored with release and loaded with
+// acquire instead of fences around relaxed copies: a reader that sees any word of a write under
+// way then sees its odd count, and ThreadSanitizer, which does not follow fences, can check it
+// (on x86 both are plain moves).
 template <class T>
 class Published {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -24,8 +27,7 @@ class Published {
     std::memcpy(words, &value, sizeof(T));
     const uint64_t seq = sequence_.load(std::memory_order_relaxed);
     sequence_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_relaxed);
+    for (size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_release);
     sequence_.store(seq + 2, std::memory_order_release);
   }
 
@@ -38,8 +40,7 @@ class Published {
         std::this_thread::yield();
         continue;
       }
-      for (size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
+      for (size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_acquire);
       if (sequence_.load(std::memory_order_relaxed) == before) break;
     }
     T value;

@@ -31,18 +31,44 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A text's m:s:f form read by ReadMsfTime; nothing when it has no two colons.
+std::optional<MsfTime> MsfForm(const std::string& text) {
+  const size_t first = text.find(':');
+  if (first == std::string::npos) return std::nullopt;
+  const size_t second = text.find(':', first + 1);
+  if (second == std::string::npos) return MsfTime{0, MsfFault::kNotWhole};
+  const std::string_view all(text);
+  return ReadMsfTime(all.substr(0, first), all.substr(first + 1, second - first - 1),
+                     all.substr(second + 1));
+}
+
 }  // namespace
 
+MsfTime ReadMsfTime(std::string_view minute, std::string_view second, std::string_view frame) {
+  const auto number = [](std::string_view text) -> std::optional<int64_t> {
+    const size_t from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos) return std::nullopt;
+    text = text.substr(from, text.find_last_not_of(" \t") - from + 1);
+    return Decimal(std::string(text), 999999999);
+  };
+  const auto m = number(minute);
+  const auto s = number(second);
+  const auto f = number(frame);
+  if (!m || !s || !f) return {0, MsfFault::kNotWhole};
+  if (*s >= 60) return {0, MsfFault::kSeconds};
+  if (*f >= 75) return {0, MsfFault::kFrames};
+  // As MsfToLba counts (LBA 0 is 00:02:00), in 64 bits: nine digits of minutes reach far past
+  // any block.
+  const int64_t lba = (*m * 60 + *s) * 75 + *f + MsfToLba(0, 0, 0);
+  if (lba < 0) return {0, MsfFault::kBeforeFirstBlock};
+  if (lba > kMaxAddress) return {0, MsfFault::kBeyondLastBlock};
+  return {static_cast<int32_t>(lba), MsfFault::kNone};
+}
+
 std::optional<int64_t> ParseScanAddress(const std::string& text) {
-  const size_t first = text.find(':');
-  if (first != std::string::npos) {
-    const size_t second = text.find(':', first + 1);
-    if (second == std::string::npos) return std::nullopt;
-    const auto m = Decimal(text.substr(0, first), 99);
-    const auto s = Decimal(text.substr(first + 1, second - first - 1), 59);
-    const auto f = Decimal(text.substr(second + 1), 74);
-    if (!m || !s || !f) return std::nullopt;
-    return MsfToLba(static_cast<int32_t>(*m), static_cast<int32_t>(*s), static_cast<int32_t>(*f));
+  if (const auto msf = MsfForm(text)) {
+    if (msf->fault != MsfFault::kNone) return std::nullopt;
+    return msf->lba;
   }
   std::string hex = text;
   if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex = hex.substr(2);
@@ -60,6 +86,15 @@ std::optional<ScanRange> ParseScanRange(const std::string& text, std::string& er
   const std::string endText = text.substr(dash + 1);
   const auto start = ParseScanAddress(startText);
   const auto end = ParseScanAddress(endText);
+  // A time before 00:02:00 is read, and refused, as the window's boxes refuse it.
+  const auto before = [](const std::string& given) {
+    const auto msf = MsfForm(given);
+    return msf && msf->fault == MsfFault::kBeforeFirstBlock;
+  };
+  if (before(startText) || before(endText)) {
+    error = "The range must lie between LBA 0 (00:02:00) and 7FFFFFFFh";
+    return std::nullopt;
+  }
   if (!start || !end) {
     error = "Not an address: \"" + (start ? endText : startText) +
             "\" (a hexadecimal LBA, or m:s:f with seconds below 60 and frames below 75)";

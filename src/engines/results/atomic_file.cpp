@@ -12,6 +12,7 @@ namespace dorvex {
 
 PreparedFile::~PreparedFile() {
   if (!committed_) RemoveTemp();
+  ReleaseLock();
 }
 
 FileResult PreparedFile::Fail(int error) {

@@ -1,12 +1,16 @@
 // Writing a result file on Linux: the temporary file made with mkstemp beside the target
 // (mode and owner kept), or the target rewritten in place where that cannot keep them.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "engines/results/atomic_file.h"
 #include "system/durable_file.h"
@@ -71,7 +75,53 @@ int Finish(int fd, const std::string& text) {
   return error;
 }
 
+// A temporary file of ours: ".dorvex-" and mkstemp's six letters or digits.
+bool TemporaryName(const char* name) {
+  constexpr const char kPrefix[] = ".dorvex-";
+  constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+  if (std::strncmp(name, kPrefix, kPrefixLength) != 0 || std::strlen(name) != kPrefixLength + 6)
+    return false;
+  for (const char* c = name + kPrefixLength; *c != '\0'; ++c) {
+    const bool alnum =
+        (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that writers killed on the way left in `folder`. One is stale
+// when nobody holds its lock (the writer that made it has ended, or waits to be reaped: an
+// ended process holds no locks) and it is older than a moment, so that a writer between making
+// its file and locking it keeps it. Only our own regular files are touched.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  constexpr time_t kYoungest = 10;  // seconds
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = dirfd(dir);
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!TemporaryName(entry->d_name)) continue;
+    struct stat info {};
+    if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || now - info.st_mtime < kYoungest) {
+      continue;
+    }
+    const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Still locked: its writer is alive. The lock is kept until the name is gone, so a writer
+    // cannot take the file over in between.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirFd, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
+
+void PreparedFile::ReleaseLock() {
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+}
 
 PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string& text)
     : shown_(file), target_(file), text_(text) {
@@ -90,9 +140,13 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
     return;
   }
   // A short name of our own: the chosen name may be as long as the file system allows.
-  const std::filesystem::path folder = target_.parent_path();
-  std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder) / ".dorvex-XXXXXX";
+  const std::filesystem::path folder =
+      target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
+  RemoveStaleTemporaries(folder);
+  std::string pattern = folder / ".dorvex-XXXXXX";
   const int fd = mkstemp(pattern.data());
+  // Locked at once and for as long as this object lives: the mark of a writer still at work.
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) lockFd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   bool inPlace = fd < 0 && existed_ && (errno == EACCES || errno == EPERM);
   if (fd < 0 && !inPlace) {
     Fail(errno);
@@ -109,6 +163,7 @@ PreparedFile::PreparedFile(const std::filesystem::path& file, const std::string&
       close(fd);
       unlink(temp_.c_str());
       temp_.clear();
+      ReleaseLock();
     } else if (const int error = Finish(fd, text_)) {
       Fail(error);
       return;

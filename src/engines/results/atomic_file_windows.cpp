@@ -81,4 +81,6 @@ FileResult PreparedFile::CommitInPlace() {
   return result_;
 }
 
+void PreparedFile::ReleaseLock() {}
+
 }  // namespace dorvex

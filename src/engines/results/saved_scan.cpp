@@ -73,9 +73,73 @@ bool ReadLines(CsvLineStream& lines, const std::string& name, std::string& error
   }
 }
 
-// One line of whole numbers: a position and up to three counts, none below 0.
-bool ReadSample(const std::string& name, const Fields& f, size_t line, SampleList& samples,
-                std::string& error) {
+// The samples of one file as they go by: how many, the first and last position, and the
+// steps between them. Only a bounded number of distinct steps is followed (a scan has one or
+// two); past that the rarest are dropped, so the most common step of a real scan is still found
+// and a hostile file cannot make the tally grow.
+class SampleTally {
+ public:
+  // False when `position` is below the one before.
+  bool Take(int32_t position) {
+    if (span.samples > 0) {
+      if (position < span.last) return false;
+      if (position > span.last) TakeStep(position - span.last);
+    } else {
+      span.first = position;
+    }
+    span.last = position;
+    ++span.samples;
+    return true;
+  }
+  // The most common step, 0 when there is none (of equal counts, the smallest).
+  int32_t CommonStep() const {
+    int32_t best = 0;
+    size_t seen = 0;
+    for (const auto& [step, count] : steps_) {
+      if (count > seen || (count == seen && step < best)) {
+        best = step;
+        seen = count;
+      }
+    }
+    return best;
+  }
+
+  SavedScanOutline::Span span;
+
+ private:
+  static constexpr size_t kStepsFollowed = 64;
+
+  void TakeStep(int32_t step) {
+    if (hit_ < steps_.size() && steps_[hit_].first == step) {
+      ++steps_[hit_].second;
+      return;
+    }
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      if (steps_[i].first == step) {
+        ++steps_[i].second;
+        hit_ = i;
+        return;
+      }
+    }
+    if (steps_.size() < kStepsFollowed) {
+      steps_.emplace_back(step, 1);
+      return;
+    }
+    // Full: every step followed loses one, and those left at none make room.
+    for (auto& entry : steps_) --entry.second;
+    std::erase_if(steps_, [](const auto& entry) { return entry.second == 0; });
+  }
+
+  std::vector<std::pair<int32_t, size_t>> steps_;
+  size_t hit_ = 0;
+};
+
+using SampleSink = std::function<void(const ScanSample&)>;
+
+// One line of whole numbers: a position and up to three counts, none below 0, the position not
+// below the line before's.
+bool ReadSample(const std::string& name, const Fields& f, size_t line, SampleTally& tally,
+                const SampleSink& sink, std::string& error) {
   int32_t v[4] = {};
   for (size_t k = 0; k < f.size() && k < 4; ++k) {
     if (!ReadInt(f[k], v[k]) || v[k] < 0) {
@@ -84,32 +148,14 @@ bool ReadSample(const std::string& name, const Fields& f, size_t line, SampleLis
       return false;
     }
   }
-  samples.push_back({v[0], v[1], v[2], v[3]});
+  const int32_t before = tally.span.last;
+  if (!tally.Take(v[0])) {
+    error = Where(name, line) + ": position " + std::to_string(v[0]) + " after " +
+            std::to_string(before) + "; the lines of a scan go up in position";
+    return false;
+  }
+  if (sink) sink({v[0], v[1], v[2], v[3]});
   return true;
-}
-
-// The most common step between positions, 0 when there is none (of equal counts, the
-// smallest).
-int32_t CommonStep(const SampleList& samples) {
-  std::vector<int32_t> steps;
-  steps.reserve(samples.size());
-  for (size_t i = 1; i < samples.size(); ++i) {
-    const int64_t step = int64_t{samples[i].position} - samples[i - 1].position;
-    if (step > 0) steps.push_back(static_cast<int32_t>(step));
-  }
-  std::sort(steps.begin(), steps.end());
-  int32_t best = 0;
-  size_t seen = 0;
-  for (size_t i = 0; i < steps.size();) {
-    size_t j = i;
-    while (j < steps.size() && steps[j] == steps[i]) ++j;
-    if (j - i > seen) {
-      best = steps[i];
-      seen = j - i;
-    }
-    i = j;
-  }
-  return best;
 }
 
 bool DvdStep(int32_t step) {
@@ -127,18 +173,19 @@ bool PairPrefix(const fs::path& file, std::string& prefix, std::string& rest) {
   return false;
 }
 
-bool ReadCountLines(CsvLineStream& lines, const std::string& name, SampleList& samples,
-                    int64_t& sum, std::string& error, const SavedScanReader& who) {
+bool ReadCountLines(CsvLineStream& lines, const std::string& name, SampleTally& tally,
+                    const SampleSink& sink, int64_t& sum, std::string& error,
+                    const SavedScanReader& who) {
   const bool read = ReadLines(lines, name, error, who, [&](const Fields& f, size_t line) {
     if (f.size() != 2) {
       error = name + ": not a PI_ or PO_ file of a Dorvex scan (" + std::to_string(f.size()) +
               " fields a line, 2 expected)";
       return false;
     }
-    return ReadSample(name, f, line, samples, error);
+    return ReadSample(name, f, line, tally, sink, error);
   });
   if (!read) return false;
-  const int32_t step = CommonStep(samples);
+  const int32_t step = tally.CommonStep();
   sum = DvdStep(step) ? step / kEccBlock : 0;
   return true;
 }
@@ -166,32 +213,48 @@ CsvLineStream::Source SourceOf(RegularFileReader& reader) {
   };
 }
 
-bool ReadCountFile(const fs::path& file, SampleList& samples, int64_t& sum, std::string& error,
-                   const SavedScanReader& who) {
+// Where a reading puts the samples: nowhere (an outline), into lists, or to a replay. A single
+// file's samples go to `single` (a DVD's one file is split afterwards); a PI_ file's to `pi`, a
+// PO_ file's to `pif`.
+struct Sinks {
+  SampleSink single, pi, pif;
+};
+
+bool ReadCountFile(const fs::path& file, SampleTally& tally, const SampleSink& sink, int64_t& sum,
+                   std::string& error, const SavedScanReader& who) {
   const auto reader = OpenResultFile(file, error);
   if (!reader) return false;
   CsvLineStream lines(SourceOf(*reader));
-  return ReadCountLines(lines, file.string(), samples, sum, error, who);
+  return ReadCountLines(lines, file.string(), tally, sink, sum, error, who);
 }
 
-std::optional<SavedScan> ReadPair(const fs::path& file, const std::string& prefix,
-                                  const std::string& rest, std::string& error,
-                                  const SavedScanReader& who) {
-  SavedScan scan;
-  scan.kind = SavedScanKind::kDvdErrorRate;
+// The files of a pair that are read: both when both are there, else the one named.
+std::vector<fs::path> PairFiles(const fs::path& file, const std::string& prefix,
+                                const std::string& rest) {
   const fs::path pi = file.parent_path() / ("PI_" + rest);
   const fs::path po = file.parent_path() / ("PO_" + rest);
   std::error_code ec;
   const bool both = fs::exists(pi, ec) && fs::exists(po, ec);
-  if (both || prefix == "PI_") {
-    if (!ReadCountFile(pi, scan.pi, scan.piSum, error, who)) return std::nullopt;
-    scan.files.push_back(pi);
+  std::vector<fs::path> files;
+  if (both || prefix == "PI_") files.push_back(pi);
+  if (both || prefix == "PO_") files.push_back(po);
+  return files;
+}
+
+bool ReadPair(const std::vector<fs::path>& files, SavedScanOutline& outline, const Sinks& sinks,
+              std::string& error, const SavedScanReader& who) {
+  outline.kind = SavedScanKind::kDvdErrorRate;
+  outline.files = files;
+  for (const fs::path& file : files) {
+    const bool pi = file.filename().string().rfind("PI_", 0) == 0;
+    SampleTally tally;
+    if (!ReadCountFile(file, tally, pi ? sinks.pi : sinks.pif, pi ? outline.piSum : outline.pifSum,
+                       error, who)) {
+      return false;
+    }
+    (pi ? outline.pi : outline.pif) = tally.span;
   }
-  if (both || prefix == "PO_") {
-    if (!ReadCountFile(po, scan.pif, scan.pifSum, error, who)) return std::nullopt;
-    scan.files.push_back(po);
-  }
-  return scan;
+  return true;
 }
 
 }  // namespace
@@ -215,10 +278,10 @@ const char* SavedScanKindName(SavedScanKind kind) {
 namespace {
 
 // One file of a scan, not a PI_ or PO_ file; `name` is the file's name for the messages.
-std::optional<SavedScan> ReadSingle(CsvLineStream& lines, const std::string& name,
-                                    std::string& error, const SavedScanReader& who) {
-  SavedScan scan;
+bool ReadSingle(CsvLineStream& lines, const std::string& name, SavedScanOutline& outline,
+                const SampleSink& sink, std::string& error, const SavedScanReader& who) {
   size_t columns = 0;
+  SampleTally tally;
   const bool read = ReadLines(lines, name, error, who, [&](const Fields& f, size_t line) {
     if (line == 0) {
       columns = f.size();
@@ -232,7 +295,7 @@ std::optional<SavedScan> ReadSingle(CsvLineStream& lines, const std::string& nam
         return false;
       }
     }
-    if (columns != 2) return ReadSample(name, f, line, scan.samples, error);
+    if (columns != 2) return ReadSample(name, f, line, tally, sink, error);
     // label,rate: the rate curve of the performance tests. Rates are written with two
     // decimals; whole numbers are the counts of a PI_ or PO_ file.
     RatePoint point;
@@ -244,53 +307,90 @@ std::optional<SavedScan> ReadSingle(CsvLineStream& lines, const std::string& nam
       return false;
     }
     point.label = std::string(f[0]);
-    scan.points.push_back(std::move(point));
+    outline.points.push_back(std::move(point));
     return true;
   });
-  if (!read) return std::nullopt;
+  if (!read) return false;
   if (columns == 2) {
-    scan.kind = SavedScanKind::kRateCurve;
-    return scan;
+    outline.kind = SavedScanKind::kRateCurve;
+    return true;
   }
-  if (scan.samples.size() < 2) {
+  if (tally.span.samples < 2) {
     error = name + ": one sample only, too few to tell a CD scan from a DVD scan";
-    return std::nullopt;
+    return false;
   }
-  const int32_t step = CommonStep(scan.samples);
+  const int32_t step = tally.CommonStep();
   const bool dvd = DvdStep(step);
   if (columns == 4) {
-    scan.kind = dvd ? SavedScanKind::kDvdGroove : SavedScanKind::kCdGroove;
-    return scan;
+    outline.kind = dvd ? SavedScanKind::kDvdGroove : SavedScanKind::kCdGroove;
+    outline.samples = tally.span;
+  } else if (!dvd) {
+    outline.kind = SavedScanKind::kCdErrorRate;
+    outline.samples = tally.span;
+  } else {
+    // One file of a DVD: PI and PIF share the interval; the lists are kept apart like a pair's.
+    outline.kind = SavedScanKind::kDvdErrorRate;
+    outline.piSum = outline.pifSum = step / kEccBlock;
+    outline.pi = outline.pif = tally.span;
   }
-  if (!dvd) {
-    scan.kind = SavedScanKind::kCdErrorRate;
-    return scan;
+  return true;
+}
+
+// Reads `file` (with its partner) into `outline`, the samples to `sinks`.
+bool ReadFile(const fs::path& file, SavedScanOutline& outline, const Sinks& sinks,
+              std::string& error, const SavedScanReader& who) {
+  std::string prefix, rest;
+  if (PairPrefix(file, prefix, rest))
+    return ReadPair(PairFiles(file, prefix, rest), outline, sinks, error, who);
+  const auto reader = OpenResultFile(file, error);
+  if (!reader) return false;
+  CsvLineStream lines(SourceOf(*reader));
+  if (!ReadSingle(lines, file.string(), outline, sinks.single, error, who)) return false;
+  outline.files.push_back(file);
+  return true;
+}
+
+// A scan from its outline and the samples kept: a DVD's one file split into its two lists.
+SavedScan ScanOf(SavedScanOutline&& outline, SampleList&& single, SampleList&& pi,
+                 SampleList&& pif) {
+  SavedScan scan;
+  scan.kind = outline.kind;
+  scan.files = std::move(outline.files);
+  scan.piSum = outline.piSum;
+  scan.pifSum = outline.pifSum;
+  scan.points = std::move(outline.points);
+  scan.pi = std::move(pi);
+  scan.pif = std::move(pif);
+  if (scan.kind == SavedScanKind::kDvdErrorRate && !single.empty()) {
+    scan.pi.reserve(single.size());
+    scan.pif.reserve(single.size());
+    for (const ScanSample& s : single) {
+      scan.pi.push_back({s.position, s.count1, 0, 0});
+      scan.pif.push_back({s.position, s.count2, 0, 0});
+    }
+  } else {
+    scan.samples = std::move(single);
   }
-  // One file of a DVD: PI and PIF share the interval; the lists are kept apart like a pair's.
-  scan.kind = SavedScanKind::kDvdErrorRate;
-  scan.piSum = scan.pifSum = step / kEccBlock;
-  scan.pi.reserve(scan.samples.size());
-  scan.pif.reserve(scan.samples.size());
-  for (const ScanSample& s : scan.samples) {
-    scan.pi.push_back({s.position, s.count1, 0, 0});
-    scan.pif.push_back({s.position, s.count2, 0, 0});
-  }
-  scan.samples = SampleList();
   return scan;
+}
+
+SampleSink Keep(SampleList& list) {
+  return [&list](const ScanSample& s) { list.push_back(s); };
+}
+
+bool SameSpan(const SavedScanOutline::Span& a, const SavedScanOutline::Span& b) {
+  return a.samples == b.samples && a.first == b.first && a.last == b.last;
 }
 
 }  // namespace
 
 std::optional<SavedScan> ReadSavedScan(const fs::path& file, std::string& error,
                                        const SavedScanReader& who) {
-  std::string prefix, rest;
-  if (PairPrefix(file, prefix, rest)) return ReadPair(file, prefix, rest, error, who);
-  const auto reader = OpenResultFile(file, error);
-  if (!reader) return std::nullopt;
-  CsvLineStream lines(SourceOf(*reader));
-  std::optional<SavedScan> scan = ReadSingle(lines, file.string(), error, who);
-  if (scan) scan->files.push_back(file);
-  return scan;
+  SavedScanOutline outline;
+  SampleList single, pi, pif;
+  if (!ReadFile(file, outline, {Keep(single), Keep(pi), Keep(pif)}, error, who))
+    return std::nullopt;
+  return ScanOf(std::move(outline), std::move(single), std::move(pi), std::move(pif));
 }
 
 std::optional<SavedScan> ReadSavedScanText(std::string_view text, const fs::path& name,
@@ -301,16 +401,65 @@ std::optional<SavedScan> ReadSavedScanText(std::string_view text, const fs::path
     text.remove_prefix(n);
     return static_cast<long long>(n);
   });
+  SavedScanOutline outline;
+  SampleList single, pi, pif;
   std::string prefix, rest;
-  if (!PairPrefix(name, prefix, rest)) return ReadSingle(lines, name.string(), error, who);
-  SavedScan scan;
-  scan.kind = SavedScanKind::kDvdErrorRate;
-  const bool pi = prefix == "PI_";
-  if (!ReadCountLines(lines, name.string(), pi ? scan.pi : scan.pif, pi ? scan.piSum : scan.pifSum,
-                      error, who)) {
-    return std::nullopt;
+  if (!PairPrefix(name, prefix, rest)) {
+    if (!ReadSingle(lines, name.string(), outline, Keep(single), error, who)) return std::nullopt;
+  } else {
+    outline.kind = SavedScanKind::kDvdErrorRate;
+    const bool isPi = prefix == "PI_";
+    SampleTally tally;
+    if (!ReadCountLines(lines, name.string(), tally, Keep(isPi ? pi : pif),
+                        isPi ? outline.piSum : outline.pifSum, error, who)) {
+      return std::nullopt;
+    }
   }
-  return scan;
+  return ScanOf(std::move(outline), std::move(single), std::move(pi), std::move(pif));
+}
+
+std::optional<SavedScanOutline> OutlineSavedScan(const fs::path& file, std::string& error,
+                                                 const SavedScanReader& who) {
+  SavedScanOutline outline;
+  if (!ReadFile(file, outline, {}, error, who)) return std::nullopt;
+  return outline;
+}
+
+bool ReplaySavedScan(const SavedScanOutline& outline, const SavedSampleTaker& take,
+                     std::string& error, const SavedScanReader& who) {
+  if (outline.files.empty()) return true;
+  std::string prefix, rest;
+  const bool split = outline.kind == SavedScanKind::kDvdErrorRate && outline.files.size() == 1 &&
+                     !PairPrefix(outline.files.front(), prefix, rest);
+  Sinks sinks;
+  if (split) {
+    sinks.single = [&take](const ScanSample& s) {
+      take(SavedList::kPi, {s.position, s.count1, 0, 0});
+      take(SavedList::kPif, {s.position, s.count2, 0, 0});
+    };
+  } else {
+    sinks.single = [&take](const ScanSample& s) { take(SavedList::kSamples, s); };
+  }
+  sinks.pi = [&take](const ScanSample& s) { take(SavedList::kPi, s); };
+  sinks.pif = [&take](const ScanSample& s) { take(SavedList::kPif, s); };
+  SavedScanOutline again;
+  bool read = false;
+  if (outline.kind == SavedScanKind::kDvdErrorRate && !split) {
+    read = ReadPair(outline.files, again, sinks, error, who);
+  } else {
+    const auto reader = OpenResultFile(outline.files.front(), error);
+    if (reader) {
+      CsvLineStream lines(SourceOf(*reader));
+      read = ReadSingle(lines, outline.files.front().string(), again, sinks.single, error, who);
+    }
+  }
+  if (!read) return false;
+  if (again.kind != outline.kind || !SameSpan(again.samples, outline.samples) ||
+      !SameSpan(again.pi, outline.pi) || !SameSpan(again.pif, outline.pif)) {
+    error = outline.files.front().string() + ": changed while it was read";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dorvex

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,44 @@ inline constexpr SavedScanReader kCompareReader{"compare", "compare"};
 // a line unlike the others).
 // The file is read a line at a time: the reading holds one buffer of a fixed size besides the
 // samples (no more than a file's size allows), and stops at the first fault; only a regular
-// file is read.
+// file is read. Positions must not go down from one line to the next (a file out of order is
+// not one a scan wrote, and would draw as nothing).
 std::optional<SavedScan> ReadSavedScan(const std::filesystem::path& file, std::string& error,
                                        const SavedScanReader& who);
 // The same from the bytes of one file named `name` (a PI_ or PO_ name reads as that file
 // alone, without its partner); `files` stays empty.
 std::optional<SavedScan> ReadSavedScanText(std::string_view text, const std::filesystem::path& name,
                                            std::string& error, const SavedScanReader& who);
+
+// A saved scan read without keeping its samples, for figures worked out as the lines go by:
+// what ReadSavedScan finds (kind, files, sums, rate points), and the first and last position
+// of each list it would fill.
+struct SavedScanOutline {
+  SavedScanKind kind = SavedScanKind::kCdErrorRate;
+  std::vector<std::filesystem::path> files;
+  int64_t piSum = 0, pifSum = 0;
+  std::vector<RatePoint> points;
+  struct Span {
+    size_t samples = 0;
+    int32_t first = 0, last = 0;
+  };
+  Span samples, pi, pif;  // as SavedScan's lists
+
+  bool Dvd() const {
+    return kind == SavedScanKind::kDvdErrorRate || kind == SavedScanKind::kDvdGroove;
+  }
+};
+
+// The lists of SavedScan, for a sample handed on by ReplaySavedScan.
+enum class SavedList { kSamples, kPi, kPif };
+using SavedSampleTaker = std::function<void(SavedList list, const ScanSample& sample)>;
+
+// Reads `file` as ReadSavedScan does, keeping only the outline.
+std::optional<SavedScanOutline> OutlineSavedScan(const std::filesystem::path& file,
+                                                 std::string& error, const SavedScanReader& who);
+// Reads the outlined files again and hands each sample to `take`, in file order, in the list
+// ReadSavedScan would put it in. False, with `error`, when a file is no longer what it was.
+bool ReplaySavedScan(const SavedScanOutline& outline, const SavedSampleTaker& take,
+                     std::string& error, const SavedScanReader& who);
 
 }  // namespace dorvex

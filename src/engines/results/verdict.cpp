@@ -15,27 +15,20 @@ bool Unreadable(const ScanSample& s) {
   return s.count1 == kUnreadableCount || s.count2 == kUnreadableCount;
 }
 
-// The samples are read where they are: a list, or a finished test's store (a whole disc of them
-// is not copied to be judged). Those at `skip` (indices in the list) are left out.
-template <typename Samples>
-LimitCheck Check(const char* name, int32_t limit, const Samples& samples,
-                 int32_t ScanSample::*count, const std::vector<size_t>& skip = {}) {
+LimitCheck NewCheck(const char* name, int32_t limit) {
   LimitCheck check;
   check.count = name;
   check.limit = limit;
-  size_t index = 0;
-  for (const ScanSample& s : samples) {
-    const size_t at = index++;
-    const int32_t value = s.*count;
-    if (value == kUnreadableCount || value <= limit) continue;
-    if (std::find(skip.begin(), skip.end(), at) != skip.end()) continue;
-    if (check.exceeded++ == 0) check.firstPosition = s.position;
-    if (value > check.worstCount) {
-      check.worstCount = value;
-      check.worstPosition = s.position;
-    }
-  }
   return check;
+}
+
+void TakeValue(LimitCheck& check, int32_t value, int32_t position) {
+  if (value == kUnreadableCount || value <= check.limit) return;
+  if (check.exceeded++ == 0) check.firstPosition = position;
+  if (value > check.worstCount) {
+    check.worstCount = value;
+    check.worstPosition = position;
+  }
 }
 
 LimitCheck NotComparable(const char* name, int32_t limit, std::string reason) {
@@ -53,44 +46,6 @@ std::string SumReason(const char* count, int64_t sum, int64_t standard) {
   };
   return std::string(count) + " summed over " + blocks(sum) + ", the limit is for " +
          blocks(standard);
-}
-
-// Counts the unreadable positions of the lists, each position once, and the verdict from the
-// checks: any limit exceeded or position unreadable fails; otherwise a limit that could not be
-// compared leaves the scan not comparable.
-template <typename Samples>
-void Conclude(Verdict& verdict, const Samples& pi, const Samples& pif) {
-  std::vector<int32_t> unreadable;
-  const auto take = [&unreadable](const Samples& list) {
-    for (const ScanSample& s : list) {
-      if (Unreadable(s)) unreadable.push_back(s.position);
-    }
-  };
-  take(pi);
-  if (&pif != &pi) take(pif);  // one list may hold both counts
-  std::sort(unreadable.begin(), unreadable.end());
-  unreadable.erase(std::unique(unreadable.begin(), unreadable.end()), unreadable.end());
-  verdict.unreadable = static_cast<int64_t>(unreadable.size());
-  if (!unreadable.empty()) verdict.firstUnreadable = unreadable.front();
-
-  bool exceeded = verdict.unreadable > 0;
-  bool comparable = true;
-  for (const LimitCheck& c : verdict.checks) {
-    exceeded = exceeded || c.exceeded > 0;
-    if (!c.comparable) {
-      comparable = false;
-      if (verdict.reason.empty()) verdict.reason = c.reason;
-    }
-  }
-  if (pi.empty() && pif.empty()) {
-    comparable = false;
-    verdict.reason = "no samples";
-  }
-  if (exceeded) {
-    verdict.kind = VerdictKind::kFail;
-  } else {
-    verdict.kind = comparable ? VerdictKind::kPass : VerdictKind::kNotComparable;
-  }
 }
 
 std::string CheckLine(const LimitCheck& c, bool dvd) {
@@ -111,30 +66,39 @@ void AppendKey(std::string& out, const std::string& key, const std::string& valu
   out += kVerdictEol;
 }
 
-template <typename Samples>
-Verdict JudgeCd(const Samples& samples, const LeftOut& leftOut = {}) {
-  Verdict verdict;
-  verdict.checks.push_back(Check("C1", kC1Limit, samples, &ScanSample::count1, leftOut.first));
-  verdict.checks.push_back(Check("C2", kC2Limit, samples, &ScanSample::count2, leftOut.second));
-  Conclude(verdict, samples, samples);
-  return verdict;
+bool Holds(const std::vector<size_t>& indices, size_t index) {
+  return std::find(indices.begin(), indices.end(), index) != indices.end();
 }
 
+// The samples are read where they are: a list, or a finished test's store (a whole disc of them
+// is not copied to be judged). Those at the indices of `leftOut` are left out.
+template <typename Samples>
+Verdict JudgeCd(const Samples& samples, const LeftOut& leftOut = {}) {
+  VerdictTally tally = VerdictTally::Cd();
+  size_t index = 0;
+  for (const ScanSample& s : samples) {
+    const size_t at = index++;
+    tally.Take(0, s, {Holds(leftOut.first, at), Holds(leftOut.second, at)});
+  }
+  return tally.Finish();
+}
+
+// One list holds both counts when PI and PIF share one interval (PIF its second count).
 template <typename Samples>
 Verdict JudgeDvd(const Samples& pi, const Samples& pif, int32_t ScanSample::*pifCount,
                  int64_t piSum, int64_t pifSum, const LeftOut& leftOut = {}) {
-  Verdict verdict;
-  verdict.dvd = true;
-  verdict.checks.push_back(
-      piSum == kStandardPiSum
-          ? Check("PI8", kPi8Limit, pi, &ScanSample::count1, leftOut.first)
-          : NotComparable("PI8", kPi8Limit, SumReason("PI", piSum, kStandardPiSum)));
-  verdict.checks.push_back(
-      pifSum == kStandardPifSum
-          ? Check("PIF", kPifLimit, pif, pifCount, leftOut.second)
-          : NotComparable("PIF", kPifLimit, SumReason("PIF", pifSum, kStandardPifSum)));
-  Conclude(verdict, pi, pif);
-  return verdict;
+  const bool oneList = pifCount == &ScanSample::count2;
+  VerdictTally tally = VerdictTally::Dvd(piSum, pifSum, oneList);
+  size_t index = 0;
+  for (const ScanSample& s : pi) {
+    const size_t at = index++;
+    tally.Take(0, s, {Holds(leftOut.first, at), oneList && Holds(leftOut.second, at)});
+  }
+  if (!oneList) {
+    index = 0;
+    for (const ScanSample& s : pif) tally.Take(1, s, {false, Holds(leftOut.second, index++)});
+  }
+  return tally.Finish();
 }
 
 void NameLeftOut(Verdict& verdict, const ScanSummary& figures) {
@@ -158,6 +122,74 @@ std::string LeftOutLine(const Verdict& verdict) {
 }
 
 }  // namespace
+
+VerdictTally VerdictTally::Cd() {
+  VerdictTally tally;
+  tally.verdict_.checks = {NewCheck("C1", kC1Limit), NewCheck("C2", kC2Limit)};
+  tally.rules_ = {{0, 0, &ScanSample::count1, false}, {1, 0, &ScanSample::count2, true}};
+  return tally;
+}
+
+VerdictTally VerdictTally::Dvd(int64_t piSum, int64_t pifSum, bool oneList) {
+  VerdictTally tally;
+  tally.verdict_.dvd = true;
+  if (piSum == kStandardPiSum) {
+    tally.verdict_.checks.push_back(NewCheck("PI8", kPi8Limit));
+    tally.rules_.push_back({tally.verdict_.checks.size() - 1, 0, &ScanSample::count1, false});
+  } else {
+    tally.verdict_.checks.push_back(
+        NotComparable("PI8", kPi8Limit, SumReason("PI", piSum, kStandardPiSum)));
+  }
+  if (pifSum == kStandardPifSum) {
+    tally.verdict_.checks.push_back(NewCheck("PIF", kPifLimit));
+    tally.rules_.push_back({tally.verdict_.checks.size() - 1, oneList ? 0 : 1,
+                            oneList ? &ScanSample::count2 : &ScanSample::count1, true});
+  } else {
+    tally.verdict_.checks.push_back(
+        NotComparable("PIF", kPifLimit, SumReason("PIF", pifSum, kStandardPifSum)));
+  }
+  return tally;
+}
+
+void VerdictTally::Take(int list, const ScanSample& sample, LeaveOut leaveOut) {
+  any_ = true;
+  if (Unreadable(sample)) unreadable_.push_back(sample.position);
+  for (const Rule& rule : rules_) {
+    if (rule.list != list || (rule.second ? leaveOut.second : leaveOut.first)) continue;
+    TakeValue(verdict_.checks[rule.check], sample.*rule.count, sample.position);
+  }
+}
+
+// Counts the unreadable positions, each once, and the verdict from the checks: any limit
+// exceeded or position unreadable fails; otherwise a limit that could not be compared leaves
+// the scan not comparable.
+Verdict VerdictTally::Finish() {
+  Verdict verdict = std::move(verdict_);
+  std::sort(unreadable_.begin(), unreadable_.end());
+  unreadable_.erase(std::unique(unreadable_.begin(), unreadable_.end()), unreadable_.end());
+  verdict.unreadable = static_cast<int64_t>(unreadable_.size());
+  if (!unreadable_.empty()) verdict.firstUnreadable = unreadable_.front();
+
+  bool exceeded = verdict.unreadable > 0;
+  bool comparable = true;
+  for (const LimitCheck& c : verdict.checks) {
+    exceeded = exceeded || c.exceeded > 0;
+    if (!c.comparable) {
+      comparable = false;
+      if (verdict.reason.empty()) verdict.reason = c.reason;
+    }
+  }
+  if (!any_) {
+    comparable = false;
+    verdict.reason = "no samples";
+  }
+  if (exceeded) {
+    verdict.kind = VerdictKind::kFail;
+  } else {
+    verdict.kind = comparable ? VerdictKind::kPass : VerdictKind::kNotComparable;
+  }
+  return verdict;
+}
 
 Verdict JudgeCdScan(const SampleList& samples) {
   return JudgeCd(samples);

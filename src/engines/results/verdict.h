@@ -59,6 +59,38 @@ struct Verdict {
   std::string reason;
 };
 
+// A verdict worked out sample by sample, for samples that are not kept (a saved scan read as
+// it goes by). Samples are taken in their list's order, as the judging of a list takes them.
+class VerdictTally {
+ public:
+  // C1 and C2 of the samples of one list.
+  static VerdictTally Cd();
+  // PI in the first count of the first list's samples, PIF in the first count of the second
+  // list's, or in the second count of the first list's when one list holds both.
+  static VerdictTally Dvd(int64_t piSum, int64_t pifSum, bool oneList = false);
+
+  // `list` 0: CD samples or PI samples; 1: PIF samples. `leaveOut` names which of the two
+  // counts (C1/PI first, C2/PIF second) of this sample are left out, such as a removed spike.
+  struct LeaveOut {
+    bool first = false, second = false;
+  };
+  void Take(int list, const ScanSample& sample, LeaveOut leaveOut);
+  void Take(int list, const ScanSample& sample) { Take(list, sample, LeaveOut{}); }
+  Verdict Finish();
+
+ private:
+  struct Rule {
+    size_t check;
+    int list;
+    int32_t ScanSample::*count;
+    bool second;  // the C2/PIF count rather than C1/PI
+  };
+  Verdict verdict_;
+  std::vector<Rule> rules_;
+  std::vector<int32_t> unreadable_;
+  bool any_ = false;
+};
+
 // The verdict of a CD scan (position, C1, C2 per second).
 Verdict JudgeCdScan(const SampleList& samples);
 // The verdict of a DVD scan: PI in the first count of `pi`, PIF in `pifCount` of `pif` (the

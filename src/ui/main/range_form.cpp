@@ -52,17 +52,22 @@ Checked<int32_t> ReadLbaBox(const std::string& raw, const std::string& name) {
 }
 
 Checked<int32_t> ReadMsfBoxes(const MsfTexts& texts, const std::string& name) {
-  const auto minute = Decimal(texts.minute);
-  const auto second = Decimal(texts.second);
-  const auto frame = Decimal(texts.frame);
-  if (!minute || !second || !frame) {
-    return {std::nullopt, name + " time needs whole numbers of minutes, seconds and frames."};
+  const MsfTime time = ReadMsfTime(texts.minute, texts.second, texts.frame);
+  switch (time.fault) {
+    case MsfFault::kNone:
+      return {time.lba, {}};
+    case MsfFault::kNotWhole:
+      return {std::nullopt, name + " time needs whole numbers of minutes, seconds and frames."};
+    case MsfFault::kSeconds:
+      return {std::nullopt, name + " seconds must be below 60."};
+    case MsfFault::kFrames:
+      return {std::nullopt, name + " frames must be below 75."};
+    case MsfFault::kBeforeFirstBlock:
+      return {std::nullopt, name + " time is before 00:02:00, the first block (LBA 0)."};
+    case MsfFault::kBeyondLastBlock:
+      break;
   }
-  if (*second >= 60) return {std::nullopt, name + " seconds must be below 60."};
-  if (*frame >= 75) return {std::nullopt, name + " frames must be below 75."};
-  const int64_t lba = *minute * 4500 + *second * 75 + *frame - 150;
-  if (lba > kMaxLba) return {std::nullopt, name + " time is beyond the last block address."};
-  return {static_cast<int32_t>(lba < 0 ? 0 : lba), {}};
+  return {std::nullopt, name + " time is beyond the last block address."};
 }
 
 Checked<int16_t> ReadSumBox(const std::string& text) {

@@ -33,8 +33,8 @@ struct Checked {
 
 // A hexadecimal LBA box: 1 to 8 digits, an optional "0x", at most 7FFFFFFFh.
 Checked<int32_t> ReadLbaBox(const std::string& text, const std::string& name);
-// Three decimal MSF boxes: seconds below 60, frames below 75. A time before 00:02:00 is LBA 0
-// (the first block), never a negative address.
+// Three decimal MSF boxes, read by the same rule as a range on the command line: seconds below
+// 60, frames below 75, no earlier than 00:02:00 (LBA 0).
 Checked<int32_t> ReadMsfBoxes(const MsfTexts& texts, const std::string& name);
 // A PI or PIF sum box: 1 to 32767 ECC blocks.
 Checked<int16_t> ReadSumBox(const std::string& text);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DORVEX_ADDRESS_SANITIZER 1
@@ -17,6 +18,13 @@
 #endif
 #ifdef DORVEX_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DORVEX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DORVEX_THREAD_SANITIZER 1
+#endif
 #endif
 
 namespace dorvex::vdrive::preload {
@@ -83,9 +91,28 @@ int CopyThroughPipe(std::span<const iovec> pieces, uint8_t* local, bool toUser) 
   return error;
 }
 
-// Under AddressSanitizer its shadow memory is mapped, and the kernel would copy from and into
-// it; in the program as built for use those addresses are nothing, and so they are here.
+// Under AddressSanitizer or ThreadSanitizer their shadow memory is mapped, and the kernel would
+// copy from and into it; in the program as built for use those addresses are nothing, and so
+// they are here.
 bool InSanitizerShadow([[maybe_unused]] std::span<const iovec> pieces) {
+#if defined(DORVEX_THREAD_SANITIZER) && defined(__x86_64__)
+  // ThreadSanitizer's x86-64 layout keeps the program's memory in these ranges (the low
+  // mappings, position-independent programs, its heap, libraries and stacks) and its own tables
+  // between them.
+  constexpr uintptr_t kProgram[][2] = {{0x000000001000, 0x008000000000},
+                                       {0x550000000000, 0x568000000000},
+                                       {0x7b0000000000, 0x7c0000000000},
+                                       {0x7e8000000000, 0x800000000000}};
+  for (const iovec& piece : pieces) {
+    if (piece.iov_len == 0) continue;
+    const auto start = reinterpret_cast<uintptr_t>(piece.iov_base);
+    const uintptr_t last = start + piece.iov_len - 1;
+    if (last < start) return true;
+    const bool inside = std::any_of(std::begin(kProgram), std::end(kProgram),
+                                    [&](const auto& r) { return start >= r[0] && last < r[1]; });
+    if (!inside) return true;
+  }
+#endif
 #ifdef DORVEX_ADDRESS_SANITIZER
   size_t scale = 0;
   size_t offset = 0;
