@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "ui/main/chart_view.h"
+#include "ui/main/virtual_drive_dialog.h"
 #include "window_fixture.h"
 
 using namespace dorvex;
@@ -78,6 +80,43 @@ class HandsTest : public QObject {
       QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
       QCOMPARE(TakeOpenMenu(), QString(c.menu));
     }
+  }
+
+  // The window can be made as small as a short screen needs (the panes beside the charts
+  // scroll), and a stored place past the screens or beyond any size comes back onto the screen.
+  void WindowFitsAShortScreen() {
+    const struct {
+      int left, top, width, height;
+    } stored[] = {{2200, 100, 1020, 700}, {-29490, 0, 32767, 600}, {0, 0, 2147483647, 2147483647}};
+    for (const auto& place : stored) {
+      WindowFixture f;
+      f.Store().WriteInt("Dorvex", "WINDOW_LEFT", place.left);
+      f.Store().WriteInt("Dorvex", "WINDOW_TOP", place.top);
+      f.Store().WriteInt("Dorvex", "WINDOW_WIDTH", place.width);
+      f.Store().WriteInt("Dorvex", "WINDOW_HEIGHT", place.height);
+      MainWindow* w = f.Open({"cd-r"});
+      QVERIFY(w != nullptr);
+      const QRect screen = w->screen()->availableGeometry();
+      const auto rect = [](const QRect& r) {
+        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+      };
+      QVERIFY2(screen.contains(w->geometry()),
+               qPrintable(rect(w->geometry()) + " on " + rect(screen)));
+      // A 1366x768 screen less a panel and a title bar leaves about 700 rows.
+      QVERIFY(w->minimumSizeHint().height() <= 573);
+      QVERIFY(w->minimumSizeHint().width() <= 792);
+    }
+  }
+
+  // A newcomer without a drive who takes the offer with Enter gets a disc to test, not an
+  // empty drive.
+  void NoDriveOfferTakenWithEnterHoldsADisc() {
+    VirtualDriveDialog dialog("No Drive Detected!", nullptr, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.Choice(), std::optional<std::string>("cd-r"));
   }
 };
 

@@ -20,6 +20,7 @@
 #include "ui/main/status_panes.h"
 #include "ui/main/test_control.h"
 #include "ui/main/user_dialogs.h"
+#include "ui/main/window_placement.h"
 #include "ui/main/window_settings.h"
 
 class QAction;
@@ -132,6 +133,8 @@ class MainWindow : public QMainWindow {
 
   // Settings.
   void LoadSettings();
+  // Puts the window where it was (on a screen, fitting it), or centred on a first start.
+  void Place(const StoredPlace& stored);
   void SpeedChanged(int page);
 
   // Tests.

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -145,17 +147,35 @@ void MainWindow::BuildPages() {
 
   settingsPanes_ = BuildSettingsPanes(background);
   statusPanes_ = BuildStatusPanes(background);
-  auto* side = new QVBoxLayout;
+  // The panes beside the charts scroll on a short screen rather than making the window taller
+  // than it.
+  auto* sideColumn = new QWidget;
+  sideColumn->setObjectName("pnlSide");
+  auto* side = new QVBoxLayout(sideColumn);
+  side->setContentsMargins(0, 0, 0, 0);
   side->addWidget(settingsPanes_.tabs, 3);
   side->addWidget(statusPanes_.tabs, 2);
+  auto* scroller = new QScrollArea(background);
+  scroller->setObjectName("scrSide");
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(sideColumn);
+  scroller->setMinimumWidth(sideColumn->minimumSizeHint().width() +
+                            scroller->verticalScrollBar()->sizeHint().width());
   layout->addWidget(functions_, 1);
-  layout->addLayout(side, 0);
+  layout->addWidget(scroller, 0);
   setCentralWidget(background);
 
   // Of the settings and status pages only the one of the active function page shows.
   connect(functions_, &QTabWidget::currentChanged, this, [this](int index) {
     for (QTabWidget* tabs : {settingsPanes_.tabs, statusPanes_.tabs}) {
-      for (int i = 0; i < tabs->count(); ++i) tabs->setTabVisible(i, i == index);
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setTabVisible(i, i == index);
+        // A hidden page does not claim room: the panes are as tall as the page shown needs.
+        const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        tabs->widget(i)->setSizePolicy(policy, policy);
+      }
       tabs->setCurrentIndex(index);
     }
   });
