@@ -45,7 +45,8 @@ sleep 1
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 unset QT_QPA_PLATFORM
-"$program" >"$work/program.log" 2>&1 &
+# Virtual time at the pace of real time, so the scan is still running when Esc comes.
+"$program" --pace 1 >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 
@@ -53,21 +54,36 @@ pids+=("$program_pid")
 shot() { [ -z "$shots" ] || import -window root "$shots/desktop-$1.png"; }
 [ -z "$shots" ] || mkdir -p "$shots"
 window_count() { xdotool search --onlyvisible --class dorvex 2>/dev/null | wc -l; }
+# The first visible window whose title matches, waiting up to $2 seconds (windows come and go
+# while the program starts: a search that meets a closing one is tried again).
+wait_window() {
+  local id
+  for _ in $(seq $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -z "$id" ] || { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 
-offer=$(timeout 30 xdotool search --sync --onlyvisible --name "No Drive Detected!" | head -n 1) ||
+offer=$(wait_window "No Drive Detected!" 30) ||
   fail "the no-drive offer did not come"
 shot 1-offer
 xdotool windowactivate --sync "$offer" key Return
 
-main=$(timeout 60 xdotool search --sync --onlyvisible --name "^Dorvex v" | head -n 1) ||
+main=$(wait_window "^Dorvex v" 60) ||
   fail "the window did not open after the offer"
 xdotool windowactivate --sync "$main"
 sleep 2
-# The whole window, frame and status bar included, on the screen.
-eval "$(xdotool getwindowgeometry --shell "$main")"
-frame_top=$(xwininfo -id "$main" -stats 2>/dev/null | awk '/Relative upper-left Y/ { print $NF }')
-echo "window: ${WIDTH}x${HEIGHT} at ${X},${Y}"
-[ "$X" -ge 0 ] && [ "$Y" -ge "${frame_top:-0}" ] && [ $((X + WIDTH)) -le 1366 ] &&
+# The whole window, frame and status bar included, on the screen (xwininfo: the client's
+# absolute place, and its offset in the window manager's frame).
+info=$(xwininfo -id "$main")
+field() { awk -F: -v f="$1" '$1 ~ f { gsub(/ /, "", $2); print $2 }' <<<"$info"; }
+X=$(field "Absolute upper-left X") Y=$(field "Absolute upper-left Y")
+WIDTH=$(field "Width") HEIGHT=$(field "Height")
+left=$((X - $(field "Relative upper-left X"))) top=$((Y - $(field "Relative upper-left Y")))
+echo "window: ${WIDTH}x${HEIGHT} at ${X},${Y}, its frame from ${left},${top}"
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] &&
   [ $((Y + HEIGHT)) -le 768 ] || fail "the window (${WIDTH}x${HEIGHT} at ${X},${Y}) does not fit 1366x768"
 shot 2-window
 
@@ -85,9 +101,11 @@ sleep 0.5
 xdotool windowactivate --sync "$main" key F5
 for _ in $(seq 100); do compgen -G "$XDG_STATE_HOME/dorvex/*.journal" >/dev/null && break; sleep 0.1; done
 journal=$(compgen -G "$XDG_STATE_HOME/dorvex/*.journal" | head -n 1) || fail "F5 started no scan"
-sleep 3
-shot 4-scanning
+# Samples arrive once the drive has spun up (the journal grows past its header).
+for _ in $(seq 600); do [ "$(stat -c %s "$journal")" -gt 1024 ] && break; sleep 0.1; done
 size=$(stat -c %s "$journal")
+[ "$size" -gt 1024 ] || fail "the scan journalled no samples within a minute"
+shot 4-scanning
 # Esc stops it: the journal grows no more.
 xdotool key Escape
 sleep 2

@@ -54,7 +54,10 @@ void MainWindow::Place(const StoredPlace& stored) {
   }
   // Tall enough for the panes beside the charts without scrolling, where the screen allows.
   const QSize preferred(fontMetrics().averageCharWidth() * 170, fontMetrics().height() * 56);
-  setGeometry(PlaceWindow(stored, screens, minimumSizeHint(), preferred, frame));
+  const QRect placed = PlaceWindow(stored, screens, minimumSizeHint(), preferred, frame);
+  resize(placed.size());
+  // A window's position is its frame's: the window manager puts the frame there.
+  move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void MainWindow::SaveSettings() {
