@@ -60,6 +60,9 @@ shown=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/dorvex --version)
 [ "$shown" = "Dorvex $version" ] ||
   { echo "/usr/bin/dorvex --version: '$shown', the package is $version" >&2; exit 1; }
 
+# The installed window on a desktop of its own, worked with the mouse and keys.
+bash "$(dirname "$0")/desktop-check.sh" /usr/bin/dorvex
+
 "${sudo[@]}" dpkg -r dorvex >/dev/null
 installed=0
 [ ! -e /usr/bin/dorvex-cli ] || { echo "dpkg -r left /usr/bin/dorvex-cli" >&2; exit 1; }

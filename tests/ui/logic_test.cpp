@@ -18,6 +18,7 @@
 #include "ui/main/qt_settings_store.h"
 #include "ui/main/range_form.h"
 #include "ui/main/user_dialogs.h"
+#include "ui/main/window_placement.h"
 #include "ui/main/window_settings.h"
 #include "ui/main/write_confirmation.h"
 #include "virtual/virtual_backend.h"
@@ -29,6 +30,38 @@ class LogicTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   // The window asks before exactly the tests whose preparation finds that they write.
+  // A stored window place from a settings file: kept when it fits a screen, otherwise shrunk
+  // and moved onto one; never past a screen's edge, never an overflowing size.
+  void WindowPlaceFitsTheScreens_data() {
+    QTest::addColumn<QList<int>>("stored");  // left, top, width, height
+    QTest::addColumn<QRect>("placed");
+    // Two screens side by side: 1366x768 (primary) and 1920x1080 to its right.
+    QTest::newRow("fits") << QList<int>{100, 100, 800, 500} << QRect(100, 100, 800, 500);
+    QTest::newRow("on the second screen")
+        << QList<int>{1500, 200, 1000, 700} << QRect(1500, 200, 1000, 700);
+    QTest::newRow("taller than the screen")
+        << QList<int>{0, 40, 1020, 785} << QRect(0, 20, 1020, 748);
+    QTest::newRow("mostly on the second screen")
+        << QList<int>{1200, 100, 800, 500} << QRect(1366, 100, 800, 500);
+    QTest::newRow("past the bottom") << QList<int>{100, 600, 800, 500} << QRect(100, 268, 800, 500);
+    QTest::newRow("past every screen: centred on the primary")
+        << QList<int>{5000, 3000, 800, 500} << QRect(283, 144, 800, 500);
+    QTest::newRow("far negative") << QList<int>{-29490, 0, 800, 500} << QRect(283, 144, 800, 500);
+    QTest::newRow("largest integers")
+        << QList<int>{2147483647, 2147483647, 2147483647, 2147483647} << QRect(0, 20, 1366, 748);
+    QTest::newRow("below the minimum") << QList<int>{10, 30, 50, 20} << QRect(10, 30, 400, 300);
+    QTest::newRow("nothing stored") << QList<int>{0, 0, 0, 0} << QRect(183, 94, 1000, 600);
+    QTest::newRow("negative size") << QList<int>{10, 10, -5, 600} << QRect(183, 94, 1000, 600);
+  }
+  void WindowPlaceFitsTheScreens() {
+    QFETCH(QList<int>, stored);
+    QFETCH(QRect, placed);
+    const QList<QRect> screens{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    const QRect got = PlaceWindow({stored[0], stored[1], stored[2], stored[3]}, screens,
+                                  QSize(400, 300), QSize(1000, 600), QMargins(0, 20, 0, 0));
+    QCOMPARE(got, placed);
+  }
+
   void WriteQuestionFollowsThePreparedTest_data() {
     QTest::addColumn<QString>("disc");
     QTest::addColumn<int>("kind");

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,6 +65,27 @@ ChartView::ChartView(const QString& name, Kind kind, QWidget* parent)
   replot_.setInterval(kReplotMs);
   connect(&replot_, &QTimer::timeout, this, &ChartView::ReplotNow);
   setMinimumSize(fontMetrics().averageCharWidth() * 20, fontMetrics().height() * 6);
+  // The plot covers the whole chart, so a right click, the Menu key or Shift+F10 reaches it
+  // rather than this widget: it asks for this chart's menu at the same point.
+  plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(plot_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Q_EMIT customContextMenuRequested(plot_->mapTo(this, at)); });
+  setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(plot_);
+  plot_->setFocusPolicy(Qt::StrongFocus);
+  plot_->installEventFilter(this);
+}
+
+bool ChartView::eventFilter(QObject* watched, QEvent* event) {
+  // Shift+F10 is the keyboard's other way to a menu; Qt turns only the Menu key into one.
+  if (watched == plot_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+      Q_EMIT customContextMenuRequested(rect().center());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 ChartView::~ChartView() = default;

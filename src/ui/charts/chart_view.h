@@ -87,6 +87,9 @@ class ChartView : public QWidget {
   void ReplotNow();
   QCustomPlot* Plot() const { return plot_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QCustomPlot* plot_;
   QCPTextElement* title_;

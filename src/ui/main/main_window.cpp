@@ -76,9 +76,9 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
   checkDisc_.setObjectName("tmrCheckDisc");
   checkDisc_.setInterval(kCheckDiscMs);
   connect(&checkDisc_, &QTimer::timeout, this, &MainWindow::CheckDisc);
-  // A first start: room for the charts beside the panes, in units of the font.
-  resize(sizeHint().expandedTo(
-      QSize(fontMetrics().averageCharWidth() * 170, fontMetrics().height() * 44)));
+  // A first start: room for the charts beside the panes, in units of the font, centred on the
+  // screen and no larger than it.
+  Place({});
 }
 
 MainWindow::~MainWindow() {

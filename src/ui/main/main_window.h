@@ -21,6 +21,7 @@
 #include "ui/main/results/save_types.h"
 #include "ui/main/test_control.h"
 #include "ui/main/user_dialogs.h"
+#include "ui/main/window_placement.h"
 #include "ui/main/window_settings.h"
 
 class QAction;
@@ -157,6 +158,8 @@ class MainWindow : public QMainWindow {
   TestPage& PageAt(Page page) const { return *pages_[page]; }
   // The scan page (error rate or ATIP/ADIP) of a saved scan's kind; null for none.
   ScanPage* ScanPageOf(SavedScanKind kind) const;
+  // Puts the window where it was (on a screen, fitting it), or centred on a first start.
+  void Place(const StoredPlace& stored);
 
   // Tests.
   std::optional<std::string> ReadChoice(Page page, PerfTestKind perfKind, TestChoice& choice);

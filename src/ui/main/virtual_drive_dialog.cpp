@@ -7,10 +7,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/main/drive_source.h"
 
 namespace dorvex::ui {
+
+namespace {
+
+constexpr char kFirstDisc[] = "cd-r";
+
+}  // namespace
 
 VirtualDriveDialog::VirtualDriveDialog(const QString& reasons, std::string* lastFolder,
                                        QWidget* parent)
@@ -33,6 +40,8 @@ VirtualDriveDialog::VirtualDriveDialog(const QString& reasons, std::string* last
     profiles_->addItem(QString::fromStdString(name + " - " + description),
                        QString::fromStdString(name));
   }
+  // A recorded disc first: a newcomer who takes the offer as it stands can start a test at once.
+  profiles_->setCurrentIndex(std::max(0, profiles_->findData(QString(kFirstDisc))));
   layout->addWidget(profiles_);
 
   auto* buttons = new QDialogButtonBox(this);

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -156,14 +158,28 @@ void MainWindow::BuildPages() {
     settingsTabs_->addTab(p.SettingsPane(), "Settings");
     statusTabs_->addTab(p.StatusPane(), "Status");
   }
-  auto* side = new QVBoxLayout;
+  // The panes beside the charts scroll on a short screen rather than making the window taller
+  // than it.
+  auto* sideColumn = new QWidget;
+  sideColumn->setObjectName("pnlSide");
+  auto* side = new QVBoxLayout(sideColumn);
+  side->setContentsMargins(0, 0, 0, 0);
   side->addWidget(settingsTabs_, 3);
   side->addWidget(statusTabs_, 2);
+  auto* scroller = new QScrollArea(background);
+  scroller->setObjectName("scrSide");
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(sideColumn);
+  scroller->setMinimumWidth(sideColumn->minimumSizeHint().width() +
+                            scroller->verticalScrollBar()->sizeHint().width());
   layout->addWidget(functions_, 1);
-  layout->addLayout(side, 0);
+  layout->addWidget(scroller, 0);
   setCentralWidget(background);
 
-  // Of the settings and status panes only the shown page's show.
+  // Of the settings and status panes only the shown page's show; a hidden page does not claim
+  // room, so the panes are as tall as the page shown needs.
   connect(functions_, &QTabWidget::currentChanged, this, [this] {
     const Page shown = ShownPage();
     for (const Page page : kPages) {
@@ -171,6 +187,8 @@ void MainWindow::BuildPages() {
       for (const auto& [tabs, pane] :
            {std::pair{settingsTabs_, p.SettingsPane()}, std::pair{statusTabs_, p.StatusPane()}}) {
         tabs->setTabVisible(tabs->indexOf(pane), page == shown);
+        const auto policy = page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pane->setSizePolicy(policy, policy);
         if (page == shown) tabs->setCurrentWidget(pane);
       }
     }
