@@ -115,7 +115,8 @@ class JsonOutputTest(unittest.TestCase):
         doc, r = self.document(
             ["--virtual-drive", "dvd+r-blank", "scan", "bler", "--json"], "scan-bler", 1)
         self.assertEqual(doc["status"], "refused")
-        self.assertEqual(doc["reason"], "Test range error !")
+        self.assertEqual(doc["reason"],
+                         "Test range error ! The disc is blank: nothing is recorded on it.")
         doc, _ = self.document(["--virtual-drive", "empty", "perf", "rate", "--json"], "perf", 1)
         self.assertEqual((doc["status"], doc["reason"]), ("refused", "No disc in the drive."))
 

@@ -53,7 +53,9 @@ TEST(TestSession, RefusalsComeBeforeAnyTestAndSayWhy) {
     TestRequest request;
     const char* refusal;
   } cases[] = {
-      {"empty", ErrorRate(), "Test range error !"},
+      {"empty", ErrorRate(), "Test range error ! There is no disc in the drive."},
+      {"dvd+r-blank", ErrorRate(),
+       "Test range error ! The disc is blank: nothing is recorded on it."},
       {"cd-r", ErrorRate(ScanRange{2000, 1000, "7D0", "3E8"}), "Test range error !"},
       {"dvd+r",
        [] {
@@ -83,6 +85,18 @@ TEST(TestSession, RefusalsComeBeforeAnyTestAndSayWhy) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2].text, c.refusal);
     EXPECT_EQ(events.back().phase, TestPhase::kEnded);
+  }
+}
+
+// A disc on an open tray is out of the drive's reach: the refusal says to close it.
+TEST(TestSession, AnOpenTrayIsNamedInTheRangeRefusal) {
+  auto dev = VirtualDevice("cd-r");
+  ASSERT_TRUE(EjectTray(*dev));
+  for (const TestKind kind : {TestKind::kErrorRate, TestKind::kGroove}) {
+    TestRequest request;
+    request.kind = kind;
+    EXPECT_EQ(PrepareTest(*dev, request, {}).refusal,
+              "Test range error ! The tray is open: put a disc in and close it.");
   }
 }
 

@@ -22,6 +22,16 @@ Preparation Refuse(const std::string& text) {
   return {std::nullopt, text};
 }
 
+// A disc that gave no range of its own: the refusal says why, in words a user can act on.
+std::string EmptyRangeRefusal(AtapiDevice& dev, const std::atomic<bool>* stop) {
+  const std::string head = std::string(kRangeRefused) + " ";
+  dev.WaitReady(120, stop);
+  if (dev.SenseIs(2, 0x3A, 0x02)) return head + kTrayOpenReason;
+  if (dev.SenseIs(2, 0x3A)) return head + kNoDiscReason;
+  if (DiscBlank(dev)) return head + kBlankDiscReason;
+  return head + kNoSizeReason;
+}
+
 Preparation PrepareErrorRate(AtapiDevice& dev, PreparedTest& t, const StatusFunction& status,
                              const std::atomic<bool>* stop) {
   const TestRequest& r = t.request;
@@ -29,7 +39,9 @@ Preparation PrepareErrorRate(AtapiDevice& dev, PreparedTest& t, const StatusFunc
     return Refuse(BlerThread::kSumRefused);
   }
   t.range = r.range ? *r.range : WholeDiscRange(DetectDiscSize(dev, status, stop));
-  if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
+  if (t.range.start >= t.range.end) {
+    return Refuse(r.range ? std::string(kRangeRefused) : EmptyRangeRefusal(dev, stop));
+  }
   t.discKind = DetectDiscKind(dev);
   if (t.discKind == DiscKind::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
@@ -43,7 +55,9 @@ Preparation PrepareGroove(AtapiDevice& dev, PreparedTest& t, const StatusFunctio
                           const std::atomic<bool>* stop) {
   const TestRequest& r = t.request;
   t.range = r.range ? *r.range : WholeDiscRange(DetectDiscRawSize(dev, status, stop));
-  if (t.range.start >= t.range.end) return Refuse(kRangeRefused);
+  if (t.range.start >= t.range.end) {
+    return Refuse(r.range ? std::string(kRangeRefused) : EmptyRangeRefusal(dev, stop));
+  }
   t.discKind = DetectDiscKind(dev);
   if (t.discKind == DiscKind::kNoMedia) return Refuse(kNoDiscRefused);
   t.dvd = IsDvdKind(t.discKind);
@@ -75,7 +89,9 @@ Preparation PreparePerformance(AtapiDevice& dev, PreparedTest& t, const StatusFu
                                      : DetectDiscSize(dev, status, stop));
   }
   const int64_t end = t.range.end < 32 ? 0 : PerfRangeEnd(t.range.end);
-  if (t.range.start >= end) return Refuse(kRangeRefused);
+  if (t.range.start >= end) {
+    return Refuse(r.range ? std::string(kRangeRefused) : EmptyRangeRefusal(dev, stop));
+  }
   t.range.end = static_cast<int32_t>(end);
   const bool rate = r.perfKind == PerfTestKind::kAll || r.perfKind == PerfTestKind::kTransferRate;
   t.writesDisc = t.writeTest && rate && !r.simulation;

@@ -46,5 +46,11 @@ Preparation PrepareTest(AtapiDevice& dev, const TestRequest& request, const Stat
 // Texts of the refusals.
 inline constexpr const char* kRangeRefused = "Test range error !";
 inline constexpr const char* kNoDiscRefused = "No disc in the drive.";
+// What follows kRangeRefused when the disc itself gave no range to test.
+inline constexpr const char* kTrayOpenReason = "The tray is open: put a disc in and close it.";
+inline constexpr const char* kNoDiscReason = "There is no disc in the drive.";
+inline constexpr const char* kBlankDiscReason = "The disc is blank: nothing is recorded on it.";
+inline constexpr const char* kNoSizeReason =
+    "The drive gave no size for the disc: give the range by hand.";
 
 }  // namespace dorvex
