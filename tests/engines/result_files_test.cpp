@@ -319,6 +319,10 @@ TEST_F(ResultFiles, StaleTemporariesOfKilledWritersAreRemovedAtTheNextWrite) {
     const pid_t writer = StartWriter(dir_ / "a.csv", c.end);
     ASSERT_GT(writer, 0);
     if (c.end == WriterEnd::kKilled) waitpid(writer, nullptr, 0);
+    // An ended writer is a zombie only once it has exited: wait for that, without reaping it.
+    siginfo_t exited{};
+    if (c.end == WriterEnd::kZombie)
+      waitid(P_PID, static_cast<id_t>(writer), &exited, WEXITED | WNOWAIT);
     const std::vector<std::string> left = Temporaries(dir_);
     ASSERT_EQ(left.size(), 1u);
     // Not ours, or not a regular file: kept however old.

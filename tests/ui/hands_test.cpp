@@ -2,8 +2,11 @@
 // QWindow), so it takes the path a real click or key takes, widget under the pointer first,
 // focus, and Qt's own turning of a right click or the Menu key into a menu request.
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
 #include <QtTest>
@@ -117,6 +120,28 @@ class HandsTest : public QObject {
     QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.Choice(), std::optional<std::string>("cd-r"));
+  }
+
+  // A blank disc's transfer rate is always written, and the box shows it; that tick is the
+  // window's, not the user's: it is not kept, and a recorded disc finds the box unticked.
+  void BlankDiscsWriteTickIsNotKept() {
+    WindowFixture f;
+    MainWindow* w = f.Open({"cd-r-blank"});
+    QVERIFY(w != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* pages = f.Find<QTabWidget>("pgFun");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    QCOMPARE(pages->currentIndex(), 2);
+    auto* write = f.Find<QCheckBox>("chkWrite2");
+    QVERIFY(!write->isChecked());
+    f.Find<QCheckBox>("chkTestWrite")->setChecked(true);  // a simulation: nothing is written
+    QTest::mouseClick(f.Find<QPushButton>("cmdTxRate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->TestRunning(), 120000);
+    QVERIFY(write->isChecked());
+    f.Close();
+    int32_t stored = -1;
+    QVERIFY(f.Store().ReadInt("Dorvex", "PERF_WRITE", stored));
+    QCOMPARE(stored, 0);
   }
 };
 

@@ -164,6 +164,7 @@ class RunTest : public QObject {
     QTest::addColumn<QString>("asksAbout");  // the disc kind the question names; empty: none
     QTest::newRow("groove scan that writes") << "cd-r-blank" << 1 << "" << true << false << "CDR";
     QTest::newRow("groove scan that reads") << "cd-r-blank" << 1 << "" << false << false << "";
+    QTest::newRow("groove scan of a closed disc") << "dvd+r-dl" << 1 << "" << true << false << "";
     QTest::newRow("rate of a blank disc")
         << "dvd+r-blank" << 2 << "cmdTxRate" << false << false << "DVD+R";
     QTest::newRow("rate written") << "dvd+rw" << 2 << "cmdTxRate" << true << false << "DVD+RW";

@@ -77,6 +77,7 @@ DiscSetup DescribeDisc(AtapiDevice& dev, const std::atomic<bool>* stop) {
   setup.kind = DetectDiscKind(dev, stop);
   setup.isDvd = IsDvdKind(setup.kind);
   setup.blank = setup.kind != DiscKind::kNoMedia && DiscBlank(dev);
+  setup.writable = setup.kind != DiscKind::kNoMedia && NextWritable(dev) >= 0;
   if (!setup.isDvd) {
     setup.speeds = CdSpeedEntries();
     setup.description = CdDescription(dev, setup.kind);

@@ -15,7 +15,8 @@ namespace dorvex::ui {
 struct DiscSetup {
   DiscKind kind = DiscKind::kNoMedia;
   bool isDvd = false;
-  bool blank = false;  // nothing recorded yet: the performance test writes it
+  bool blank = false;     // nothing recorded yet: the performance test writes it
+  bool writable = false;  // a next writable address: the ATER/ADER scan can write first
   uint8_t layers = 0;
   std::string label1 = "C1", label2 = "C2";  // error-rate rows and charts
   std::string grooveTitle1 = "ATER %", grooveTitle2 = "Cont. ATER";

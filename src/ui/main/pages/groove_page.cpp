@@ -44,6 +44,11 @@ void GroovePage::ShowDisc(const DiscSetup& disc) {
   ScanPage::ShowDisc(disc);
   Upper()->SetTitle(QString::fromStdString(disc.grooveTitle1));
   Lower()->SetTitle(QString::fromStdString(disc.grooveTitle2));
+  // A closed or full disc cannot be written first: the scan reads its groove as it is. The box
+  // keeps the user's choice for the next disc that can be.
+  settings_.write->setEnabled(disc.writable);
+  settings_.write->setToolTip(disc.writable ? QString()
+                                            : "The disc is closed or full: it is not written.");
 }
 
 void GroovePage::LoadChoices() {
@@ -57,7 +62,7 @@ void GroovePage::StoreChoices() {
 }
 
 std::optional<std::string> GroovePage::ReadOwnChoices(TestRequest& request) {
-  request.writeFirst = settings_.write->isChecked();
+  request.writeFirst = settings_.write->isEnabled() && settings_.write->isChecked();
   return std::nullopt;
 }
 

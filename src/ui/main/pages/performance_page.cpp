@@ -36,6 +36,8 @@ PerformancePage::PerformancePage(const ScanPage& readRange, const ScanPage& writ
   for (const auto& [button, kind] : buttons) {
     connect(button, &QPushButton::clicked, this, [this, kind = kind] { frame_.start(kind); });
   }
+  // A click on the box makes it the user's own choice again.
+  connect(settings_.write, &QCheckBox::clicked, this, [this] { writeTickedForBlank_ = false; });
 }
 
 PageViews PerformancePage::Views() const {
@@ -63,6 +65,10 @@ void PerformancePage::ShowDisc(const DiscSetup& disc) {
   chart_->SetTitle(QString::fromStdString(disc.perfTitle));
   chart_->SetAxisMaxima(disc.perfBottomMax, disc.perfLeftMax);
   settings_.ltlSeek->setEnabled(disc.layerSeekEnabled);
+  if (writeTickedForBlank_ && !disc.blank) {
+    settings_.write->setChecked(false);
+    writeTickedForBlank_ = false;
+  }
 }
 
 void PerformancePage::LoadChoices() {
@@ -71,7 +77,7 @@ void PerformancePage::LoadChoices() {
 }
 
 void PerformancePage::StoreChoices() {
-  frame_.settings->perfWrite = settings_.write->isChecked();
+  frame_.settings->perfWrite = settings_.write->isChecked() && !writeTickedForBlank_;
   frame_.settings->perfTestWrite = settings_.testWrite->isChecked();
 }
 
@@ -89,7 +95,10 @@ std::optional<std::string> PerformancePage::ReadChoice(const DiscSetup& disc, Pe
 
 void PerformancePage::Launching(const TestChoice& choice, const DiscSetup&) {
   // A blank disc is always written: the box shows it.
-  if (choice.request.writeTest) settings_.write->setChecked(true);
+  if (choice.request.writeTest && !settings_.write->isChecked()) {
+    settings_.write->setChecked(true);
+    writeTickedForBlank_ = true;
+  }
 }
 
 void PerformancePage::TestBegins(const TestChoice& choice) {

@@ -37,6 +37,9 @@ class PerformancePage final : public TestPage {
   const ScanPage& readRange_;
   const ScanPage& writeRange_;
   PerformanceSettings settings_;
+  // "Write Transfer Rate" ticked by the window for a blank disc, not by the user: it is not
+  // kept, and the next recorded disc finds the box as the user left it.
+  bool writeTickedForBlank_ = false;
   PerformanceStatus status_;
   ChartView* chart_ = nullptr;
 };
